@@ -1,0 +1,25 @@
+#include "platform/win32/wide.h"
+
+#include <windows.h>
+
+namespace zul::win32 {
+
+constexpr UINT kGbk = 936;
+
+std::wstring toWide(std::string_view gbk) {
+  if (gbk.empty()) return {};
+  const int n = MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), out.data(), n);
+  return out;
+}
+
+Text fromWide(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  Text out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(kGbk, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace zul::win32
