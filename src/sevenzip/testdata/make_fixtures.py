@@ -208,6 +208,13 @@ make("password_ab.7z", "-m0=LZMA2", "-mhe=on", password="ab", files=["readme.txt
 archives.pop()
 
 
+# A Unix symbolic link as 7-Zip stores it with -snl (the link text as data).
+links = os.path.join(out, "links")
+os.makedirs(links)
+os.symlink("../../outside/target.txt", os.path.join(links, "link"))
+subprocess.run([seven, "a", "-bd", "-bso0", "-bsp0", "-snl", os.path.join(out, "unix_link.7z"), "link"], cwd=links,
+               check=True)
+
 # Each filter fixture must have had something to convert: the filter alone
 # (stored, so the packed bytes are the filter's output) changes many bytes of
 # the input it is meant for.
