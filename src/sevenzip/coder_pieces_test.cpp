@@ -168,7 +168,9 @@ TEST(CoderPiecesTest, DamagedOrCutStreamsEndInAStatus) {
       damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
       std::string result;
       const Status s = decodeWith(c.coder, f, damaged, 0, 1 << 20, &result);
-      if (c.coder == Coder::kBzip2) EXPECT_NE(s, Status::kOk) << at;
+      if (c.coder == Coder::kBzip2) {
+        EXPECT_NE(s, Status::kOk) << at;
+      }
     }
   }
 }

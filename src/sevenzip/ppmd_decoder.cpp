@@ -1,5 +1,7 @@
 #include "sevenzip/ppmd_decoder.h"
 
+#include "sevenzip/ppmd_heap.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -14,8 +16,6 @@ namespace {
 constexpr unsigned kMaxOrder = 64;
 constexpr uint32_t kMinMemory = 1u << 11;
 constexpr uint32_t kMaxMemory = 0xFFFFFFFFu - 12 * 3;
-constexpr unsigned kUnitSize = 12;
-constexpr unsigned kIndexCount = 38;   // size classes of free blocks
 constexpr unsigned kMaxFreq = 124;
 constexpr unsigned kIntBits = 7;
 constexpr unsigned kPeriodBits = 7;
@@ -61,7 +61,7 @@ struct Context {
     multi.statsHigh = static_cast<uint16_t>(v >> 16);
   }
 };
-static_assert(sizeof(State) == 6 && sizeof(Context) == kUnitSize);
+static_assert(sizeof(State) == 6 && sizeof(Context) == PpmdHeap::kUnitSize);
 
 // Secondary escape estimation: an adaptive escape frequency per context class.
 struct See {
@@ -82,29 +82,11 @@ struct See {
   }
 };
 
-// A free block while the free lists are merged: one unit.
-struct Node {
-  uint16_t stamp;  // 0 for a free block; a used block starts with a non-zero word
-  uint16_t units;
-  uint32_t next;
-  uint32_t prev;
-};
-static_assert(sizeof(Node) == kUnitSize);
-
 struct Tables {
-  uint8_t indexToUnits[kIndexCount];
-  uint8_t unitsToIndex[128];
   uint8_t statsToSeeIndex[256];
   uint8_t statsToBinIndex[256];
   uint8_t highBitsFlag[256];
-  constexpr Tables() : indexToUnits(), unitsToIndex(), statsToSeeIndex(), statsToBinIndex(), highBitsFlag() {
-    // Classes of 1, 2, 3, 4, 6, 8, ... 24, then steps of 4 up to 128 units.
-    unsigned k = 0;
-    for (unsigned i = 0; i < kIndexCount; ++i) {
-      const unsigned step = i >= 12 ? 4 : (i >> 2) + 1;
-      for (unsigned s = 0; s < step; ++s) unitsToIndex[k++] = static_cast<uint8_t>(i);
-      indexToUnits[i] = static_cast<uint8_t>(k);
-    }
+  constexpr Tables() : statsToSeeIndex(), statsToBinIndex(), highBitsFlag() {
     statsToBinIndex[0] = 0;
     statsToBinIndex[1] = 2;
     for (unsigned i = 2; i < 11; ++i) statsToBinIndex[i] = 4;
@@ -124,9 +106,6 @@ struct Tables {
 };
 constexpr Tables kTables;
 
-unsigned unitsOf(unsigned index) { return kTables.indexToUnits[index]; }
-unsigned indexOf(unsigned units) { return kTables.unitsToIndex[units - 1]; }
-
 }  // namespace
 
 bool PpmdProperties::parse(const uint8_t* bytes, size_t size) {
@@ -138,16 +117,13 @@ bool PpmdProperties::parse(const uint8_t* bytes, size_t size) {
 
 class PpmdDecoder::Model {
  public:
-  // `heap` holds size + 16 bytes; the extra unit past the end stops the
-  // merging of free blocks.
-  Model(uint8_t* heap, uint32_t size, unsigned order) : heap_(heap), size_(size), maxOrder_(order) {
-    alignOffset_ = 4 - (size & 3);
+  // `heap` holds size + 16 bytes.
+  Model(uint8_t* heap, uint32_t size, unsigned order) : heap_(heap, size), maxOrder_(order) {
     dummySee_.shift = kPeriodBits;
     dummySee_.summ = 0;
     dummySee_.count = 64;
     restart();
   }
-  ~Model() { delete[] heap_; }
 
   // The range coder, reading from [in, end); reading past `end` is noted
   // in `overrun` and gives zeros.
@@ -203,27 +179,10 @@ class PpmdDecoder::Model {
 
  private:
   template <typename T>
-  T* at(uint32_t ref) const { return reinterpret_cast<T*>(heap_ + ref); }
-  uint32_t ref(const void* p) const { return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - heap_); }
+  T* at(uint32_t ref) const { return heap_.at<T>(ref); }
+  uint32_t ref(const void* p) const { return heap_.ref(p); }
   State* stats(const Context* c) const { return at<State>(c->stats()); }
   Context* suffix(const Context* c) const { return at<Context>(c->suffix); }
-
-  // Allocator: units of 12 bytes in size classes, free lists threaded
-  // through the first four bytes of each free block.
-  void insertNode(void* node, unsigned index) {
-    memcpy(node, &freeList_[index], 4);
-    freeList_[index] = ref(node);
-  }
-  void* removeNode(unsigned index) {
-    uint8_t* node = at<uint8_t>(freeList_[index]);
-    memcpy(&freeList_[index], node, 4);
-    return node;
-  }
-  void splitBlock(void* block, unsigned oldIndex, unsigned newIndex);
-  void glueFreeBlocks();
-  void* allocUnitsRare(unsigned index);
-  void* allocUnits(unsigned index);
-  void* shrinkUnits(void* old, unsigned oldUnits, unsigned newUnits);
 
   void restart();
   Context* createSuccessors(bool skip);
@@ -237,10 +196,8 @@ class PpmdDecoder::Model {
   See* makeEscapeFreq(unsigned masked, uint32_t* escapeFreq);
   uint16_t* binProbability();
 
-  uint8_t* heap_;
-  uint32_t size_;
+  PpmdHeap heap_;
   unsigned maxOrder_;
-  uint32_t alignOffset_;
 
   Context* minContext_ = nullptr;
   Context* maxContext_ = nullptr;
@@ -252,148 +209,23 @@ class PpmdDecoder::Model {
   int32_t runLength_ = 0;
   int32_t initRunLength_ = 0;
 
-  uint8_t* text_ = nullptr;        // next free byte of the text area (symbols of raw successors)
-  uint8_t* unitsStart_ = nullptr;  // lowest byte of the units area
-  uint8_t* loUnit_ = nullptr;      // [loUnit_, hiUnit_) is never-used space
-  uint8_t* hiUnit_ = nullptr;
-  unsigned glueCount_ = 0;
-  uint32_t freeList_[kIndexCount] = {};
-
   See see_[25][16] = {};
   See dummySee_{};
   uint16_t binSumm_[128][64] = {};
 };
 
-void PpmdDecoder::Model::splitBlock(void* block, unsigned oldIndex, unsigned newIndex) {
-  const unsigned rest = unitsOf(oldIndex) - unitsOf(newIndex);
-  uint8_t* p = static_cast<uint8_t*>(block) + unitsOf(newIndex) * kUnitSize;
-  unsigned i = indexOf(rest);
-  if (unitsOf(i) != rest) {
-    const unsigned k = unitsOf(--i);
-    insertNode(p + k * kUnitSize, rest - k - 1);
-  }
-  insertNode(p, i);
-}
-
-// Merges adjacent free blocks and sorts them back into the size classes.
-void PpmdDecoder::Model::glueFreeBlocks() {
-  const uint32_t head = alignOffset_ + size_;  // the spare unit past the heap
-  uint32_t n = head;
-  glueCount_ = 255;
-  // One doubly linked list of every free block, the last one found first.
-  for (unsigned i = 0; i < kIndexCount; ++i) {
-    const uint16_t units = static_cast<uint16_t>(unitsOf(i));
-    uint32_t next = freeList_[i];
-    freeList_[i] = 0;
-    while (next != 0) {
-      Node* node = at<Node>(next);
-      uint32_t link;
-      memcpy(&link, node, 4);
-      node->next = n;
-      at<Node>(n)->prev = next;
-      n = next;
-      next = link;
-      node->stamp = 0;
-      node->units = units;
-    }
-  }
-  at<Node>(head)->stamp = 1;
-  at<Node>(head)->next = n;
-  at<Node>(n)->prev = head;
-  if (loUnit_ != hiUnit_) reinterpret_cast<Node*>(loUnit_)->stamp = 1;
-
-  // Each block takes in the free blocks right after it.
-  while (n != head) {
-    Node* node = at<Node>(n);
-    uint32_t units = node->units;
-    for (;;) {
-      Node* after = node + units;
-      units += after->units;
-      if (after->stamp != 0 || units >= 0x10000) break;
-      at<Node>(after->prev)->next = after->next;
-      at<Node>(after->next)->prev = after->prev;
-      node->units = static_cast<uint16_t>(units);
-    }
-    n = node->next;
-  }
-
-  for (n = at<Node>(head)->next; n != head;) {
-    Node* node = at<Node>(n);
-    const uint32_t next = node->next;
-    unsigned units = node->units;
-    for (; units > 128; units -= 128, node += 128) insertNode(node, kIndexCount - 1);
-    unsigned i = indexOf(units);
-    if (unitsOf(i) != units) {
-      const unsigned k = unitsOf(--i);
-      insertNode(node + k, units - k - 1);
-    }
-    insertNode(node, i);
-    n = next;
-  }
-}
-
-void* PpmdDecoder::Model::allocUnitsRare(unsigned index) {
-  if (glueCount_ == 0) {
-    glueFreeBlocks();
-    if (freeList_[index] != 0) return removeNode(index);
-  }
-  unsigned i = index;
-  do {
-    if (++i == kIndexCount) {
-      const uint32_t bytes = unitsOf(index) * kUnitSize;
-      --glueCount_;
-      if (static_cast<uint32_t>(unitsStart_ - text_) > bytes) return unitsStart_ -= bytes;
-      return nullptr;
-    }
-  } while (freeList_[i] == 0);
-  void* block = removeNode(i);
-  splitBlock(block, i, index);
-  return block;
-}
-
-void* PpmdDecoder::Model::allocUnits(unsigned index) {
-  if (freeList_[index] != 0) return removeNode(index);
-  const uint32_t bytes = unitsOf(index) * kUnitSize;
-  if (bytes <= static_cast<uint32_t>(hiUnit_ - loUnit_)) {
-    void* block = loUnit_;
-    loUnit_ += bytes;
-    return block;
-  }
-  return allocUnitsRare(index);
-}
-
-void* PpmdDecoder::Model::shrinkUnits(void* old, unsigned oldUnits, unsigned newUnits) {
-  const unsigned i0 = indexOf(oldUnits);
-  const unsigned i1 = indexOf(newUnits);
-  if (i0 == i1) return old;
-  if (freeList_[i1] != 0) {
-    void* block = removeNode(i1);
-    memcpy(block, old, newUnits * kUnitSize);
-    insertNode(old, i0);
-    return block;
-  }
-  splitBlock(old, i0, i1);
-  return old;
-}
-
 void PpmdDecoder::Model::restart() {
-  std::fill(std::begin(freeList_), std::end(freeList_), 0);
-  text_ = heap_ + alignOffset_;
-  hiUnit_ = text_ + size_;
-  loUnit_ = unitsStart_ = hiUnit_ - size_ / 8 / kUnitSize * 7 * kUnitSize;
-  glueCount_ = 0;
+  heap_.reset();
 
   orderFall_ = maxOrder_;
   runLength_ = initRunLength_ = -static_cast<int32_t>(std::min(maxOrder_, 12u)) - 1;
   prevSuccess_ = 0;
 
-  hiUnit_ -= kUnitSize;
-  minContext_ = maxContext_ = reinterpret_cast<Context*>(hiUnit_);
+  minContext_ = maxContext_ = static_cast<Context*>(heap_.takeTopUnit());
   minContext_->suffix = 0;
   minContext_->numStats = 256;
   minContext_->multi.summFreq = 256 + 1;
-  foundState_ = reinterpret_cast<State*>(loUnit_);
-  loUnit_ += (256 / 2) * kUnitSize;
+  foundState_ = static_cast<State*>(heap_.takeLowUnits(256 / 2));
   minContext_->setStats(ref(foundState_));
   for (unsigned i = 0; i < 256; ++i) {
     State& s = foundState_[i];
@@ -459,16 +291,8 @@ Context* PpmdDecoder::Model::createSuccessors(bool skip) {
   }
 
   do {
-    Context* child;
-    if (hiUnit_ != loUnit_) {
-      hiUnit_ -= kUnitSize;
-      child = reinterpret_cast<Context*>(hiUnit_);
-    } else if (freeList_[0] != 0) {
-      child = static_cast<Context*>(removeNode(0));
-    } else {
-      child = static_cast<Context*>(allocUnitsRare(0));
-      if (!child) return nullptr;
-    }
+    auto* child = static_cast<Context*>(heap_.allocContext());
+    if (!child) return nullptr;
     child->numStats = 1;
     child->one = up;
     child->suffix = ref(c);
@@ -514,9 +338,9 @@ void PpmdDecoder::Model::updateModel() {
     return;
   }
 
-  *text_++ = symbol;
-  uint32_t successor = ref(text_);
-  if (text_ >= unitsStart_) {
+  *heap_.text++ = symbol;
+  uint32_t successor = ref(heap_.text);
+  if (heap_.text >= heap_.unitsStart) {
     restart();
     return;
   }
@@ -533,7 +357,7 @@ void PpmdDecoder::Model::updateModel() {
     }
     if (--orderFall_ == 0) {
       successor = fSuccessor;
-      text_ -= (maxContext_ != minContext_);
+      heap_.text -= (maxContext_ != minContext_);
     }
   } else {
     foundState_->setSuccessor(successor);
@@ -549,23 +373,19 @@ void PpmdDecoder::Model::updateModel() {
       if ((ns1 & 1) == 0) {
         // The statistics fill their units: one more unit.
         const unsigned oldUnits = ns1 >> 1;
-        const unsigned i = indexOf(oldUnits);
-        if (i != indexOf(oldUnits + 1)) {
-          void* block = allocUnits(i + 1);
+        if (PpmdHeap::indexOf(oldUnits) != PpmdHeap::indexOf(oldUnits + 1)) {
+          void* block = heap_.growUnits(stats(c), oldUnits);
           if (!block) {
             restart();
             return;
           }
-          State* old = stats(c);
-          memcpy(block, old, oldUnits * kUnitSize);
-          insertNode(old, i);
           c->setStats(ref(block));
         }
       }
       c->multi.summFreq = static_cast<uint16_t>(c->multi.summFreq + (2 * ns1 < ns) +
                                                 2 * ((4 * ns1 <= ns) & (c->multi.summFreq <= 8 * ns1)));
     } else {
-      State* s = static_cast<State*>(allocUnits(0));
+      auto* s = static_cast<State*>(heap_.allocUnits(0));
       if (!s) {
         restart();
         return;
@@ -637,14 +457,14 @@ void PpmdDecoder::Model::rescale() {
         only.freq = static_cast<uint8_t>(only.freq - (only.freq >> 1));
         escFreq >>= 1;
       } while (escFreq > 1);
-      insertNode(first, indexOf((numStats + 1) >> 1));
+      heap_.freeUnits(first, (numStats + 1) >> 1);
       minContext_->one = only;
       foundState_ = &minContext_->one;
       return;
     }
     const unsigned n0 = (numStats + 1) >> 1;
     const unsigned n1 = (minContext_->numStats + 1) >> 1;
-    if (n0 != n1) minContext_->setStats(ref(shrinkUnits(first, n0, n1)));
+    if (n0 != n1) minContext_->setStats(ref(heap_.shrinkUnits(first, n0, n1)));
   }
   minContext_->multi.summFreq = static_cast<uint16_t>(sumFreq + escFreq - (escFreq >> 1));
   foundState_ = stats(minContext_);
@@ -652,7 +472,7 @@ void PpmdDecoder::Model::rescale() {
 
 void PpmdDecoder::Model::nextContext() {
   Context* c = at<Context>(foundState_->successor());
-  if (orderFall_ == 0 && reinterpret_cast<uint8_t*>(c) > text_) {
+  if (orderFall_ == 0 && reinterpret_cast<uint8_t*>(c) > heap_.text) {
     minContext_ = maxContext_ = c;
   } else {
     updateModel();
