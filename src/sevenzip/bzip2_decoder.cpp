@@ -73,12 +73,11 @@ Bzip2Decoder::Step Bzip2Decoder::step() {
       if ((v >> 8) != 0x425A68 || level < 1 || level > 9) return fail(Status::kCorrupt);  // "BZh1".."BZh9"
       if (blockBytes(level) > memoryLimit_) return fail(Status::kOutOfMemory);
       blockCapacity_ = level * 100000;
-      if (block_.size() < blockCapacity_) {
-        try {
-          block_.resize(blockCapacity_);
-        } catch (const std::bad_alloc&) {
-          return fail(Status::kOutOfMemory);
-        }
+      if (blockAllocated_ < blockCapacity_) {
+        block_.reset(new (std::nothrow) uint32_t[2 * size_t{blockCapacity_}]);
+        text_.reset(new (std::nothrow) uint8_t[blockCapacity_]);
+        if (!block_ || !text_) return fail(Status::kOutOfMemory);
+        blockAllocated_ = blockCapacity_;
       }
       streamCrc_ = 0;
       phase_ = Phase::kBlockMagic;
@@ -202,49 +201,8 @@ Bzip2Decoder::Step Bzip2Decoder::step() {
       }
       return Step::kDone;
     }
-    case Phase::kSymbols: {
-      if (groupLeft_ == 0 && groupIndex_ == selectorCount_) return fail(Status::kCorrupt);
-      const HuffmanTable& table = huffman_[selectors_[groupLeft_ == 0 ? groupIndex_ : groupIndex_ - 1]];
-      if (bitCount_ < kMaxCodeLength) refill();
-      const uint32_t peek = bitCount_ >= kMaxCodeLength
-                                ? static_cast<uint32_t>(bits_ >> (bitCount_ - kMaxCodeLength)) & 0xFFFFF
-                                : static_cast<uint32_t>(bits_ << (kMaxCodeLength - bitCount_)) & 0xFFFFF;
-      unsigned length = 0;
-      const int symbol = table.decode(peek, &length);
-      if (symbol < 0) return fail(Status::kCorrupt);
-      if (length > bitCount_) return inFinal_ ? fail(Status::kCorrupt) : Step::kNeedMore;
-      bitCount_ -= length;
-      if (groupLeft_ == 0) {
-        groupLeft_ = kGroupSize;
-        ++groupIndex_;
-      }
-      --groupLeft_;
-      if (symbol <= 1) {
-        // RUNA and RUNB: the digits 1 and 2 of a bijective base-2 count.
-        run_ += runWeight_ << symbol;
-        runWeight_ <<= 1;
-        if (run_ > blockCapacity_) return fail(Status::kCorrupt);
-        return Step::kDone;
-      }
-      if (run_ > 0) {
-        if (run_ > blockCapacity_ - blockSize_) return fail(Status::kCorrupt);
-        const uint8_t b = symbolToByte_[mtf_[0]];
-        for (uint32_t k = 0; k < run_; ++k) block_[blockSize_++] = b;
-        counts_[b] += run_;
-        run_ = 0;
-        runWeight_ = 1;
-      }
-      if (static_cast<unsigned>(symbol) == alphabet_ - 1) return startBlockOutput();
-      const unsigned rank = static_cast<unsigned>(symbol) - 1;
-      const uint8_t m = mtf_[rank];
-      memmove(mtf_ + 1, mtf_, rank);
-      mtf_[0] = m;
-      if (m >= usedBytes_ || blockSize_ == blockCapacity_) return fail(Status::kCorrupt);
-      const uint8_t b = symbolToByte_[m];
-      block_[blockSize_++] = b;
-      ++counts_[b];
-      return Step::kDone;
-    }
+    case Phase::kSymbols:
+      return decodeSymbols();
     case Phase::kStreamCrc: {
       if (Step s = readBits(32, &v); s != Step::kDone) return s;
       if (v != streamCrc_) return fail(Status::kCrcError);
@@ -261,7 +219,61 @@ Bzip2Decoder::Step Bzip2Decoder::step() {
   return Step::kError;
 }
 
-// Turns the block's last column into the links of the inverse transform.
+// Huffman symbols until the end of the block or of the input: run lengths
+// in RUNA/RUNB digits and move-to-front ranks of the block's bytes.
+Bzip2Decoder::Step Bzip2Decoder::decodeSymbols() {
+  for (;;) {
+    if (groupLeft_ == 0) {
+      if (groupIndex_ == selectorCount_) return fail(Status::kCorrupt);
+      table_ = selectors_[groupIndex_++];
+      groupLeft_ = kGroupSize;
+    }
+    if (bitCount_ < kMaxCodeLength) refill();
+    const uint32_t peek = bitCount_ >= kMaxCodeLength
+                              ? static_cast<uint32_t>(bits_ >> (bitCount_ - kMaxCodeLength)) & 0xFFFFF
+                              : static_cast<uint32_t>(bits_ << (kMaxCodeLength - bitCount_)) & 0xFFFFF;
+    unsigned length = 0;
+    const int symbol = huffman_[table_].decode(peek, &length);
+    if (symbol < 0) return fail(Status::kCorrupt);
+    if (length > bitCount_) return inFinal_ ? fail(Status::kCorrupt) : Step::kNeedMore;
+    bitCount_ -= length;
+    --groupLeft_;
+    if (symbol <= 1) {
+      // RUNA and RUNB: the digits 1 and 2 of a bijective base-2 count.
+      run_ += runWeight_ << symbol;
+      runWeight_ <<= 1;
+      if (run_ > blockCapacity_) return fail(Status::kCorrupt);
+      continue;
+    }
+    if (run_ > 0) {
+      if (run_ > blockCapacity_ - blockSize_) return fail(Status::kCorrupt);
+      const uint8_t b = symbolToByte_[mtf_[0]];
+      std::fill(block_.get() + blockSize_, block_.get() + blockSize_ + run_, b);
+      blockSize_ += run_;
+      counts_[b] += run_;
+      run_ = 0;
+      runWeight_ = 1;
+    }
+    if (static_cast<unsigned>(symbol) == alphabet_ - 1) return startBlockOutput();
+    const unsigned rank = static_cast<unsigned>(symbol) - 1;
+    const uint8_t m = mtf_[rank];
+    if (m >= usedBytes_ || blockSize_ == blockCapacity_) return fail(Status::kCorrupt);
+    if (rank < 16) {
+      for (unsigned k = rank; k > 0; --k) mtf_[k] = mtf_[k - 1];
+    } else {
+      memmove(mtf_ + 1, mtf_, rank);
+    }
+    mtf_[0] = m;
+    const uint8_t b = symbolToByte_[m];
+    block_[blockSize_++] = b;
+    ++counts_[b];
+  }
+}
+
+// Undoes the block's Burrows-Wheeler transform into text_. The text is a
+// chain of dependent loads through the block; walking it from both ends at
+// once (forward links, and backward links made in the same pass) keeps two
+// cache misses in flight instead of one.
 Bzip2Decoder::Step Bzip2Decoder::startBlockOutput() {
   if (origin_ >= blockSize_) return fail(Status::kCorrupt);
   uint32_t start[256];
@@ -270,11 +282,27 @@ Bzip2Decoder::Step Bzip2Decoder::startBlockOutput() {
     start[b] = sum;
     sum += counts_[b];
   }
+  uint32_t* const forward = block_.get();
+  uint32_t* const backward = forward + blockCapacity_;
   for (uint32_t i = 0; i < blockSize_; ++i) {
-    const uint8_t b = static_cast<uint8_t>(block_[i]);
-    block_[start[b]++] |= i << 8;
+    const uint8_t b = static_cast<uint8_t>(forward[i]);
+    const uint32_t j = start[b]++;
+    forward[j] |= i << 8;
+    backward[i] = j << 8 | b;
   }
-  next_ = block_[origin_] >> 8;
+  uint8_t* const text = text_.get();
+  uint32_t ahead = forward[origin_] >> 8;  // row whose byte comes next from the front
+  uint32_t behind = origin_;               // row whose byte comes next from the back
+  size_t lo = 0, hi = blockSize_;
+  while (hi - lo >= 2) {
+    const uint32_t f = forward[ahead];
+    const uint32_t r = backward[behind];
+    text[lo++] = static_cast<uint8_t>(f);
+    text[--hi] = static_cast<uint8_t>(r);
+    ahead = f >> 8;
+    behind = r >> 8;
+  }
+  if (lo < hi) text[lo] = static_cast<uint8_t>(forward[ahead]);
   emitted_ = 0;
   previous_ = -1;
   same_ = 0;
@@ -284,39 +312,47 @@ Bzip2Decoder::Step Bzip2Decoder::startBlockOutput() {
   return Step::kDone;
 }
 
-// Writes block bytes, undoing the first run-length step (four equal bytes
-// and a count of further copies), until the block ends or `room` is used.
+// Writes the block's text, undoing the first run-length step (four equal
+// bytes and a count of further copies), until it ends or `room` is used.
 Bzip2Decoder::Step Bzip2Decoder::output(uint8_t* dst, size_t room, size_t* written) {
+  const uint8_t* const text = text_.get();
   size_t n = 0;
   uint32_t crc = crc_;
+  uint32_t at = emitted_;
+  int previous = previous_;
+  unsigned same = same_;
+  unsigned repeat = repeat_;
   while (n < room) {
-    if (repeat_ > 0) {
-      const auto b = static_cast<uint8_t>(previous_);
-      dst[n++] = b;
-      crc = crc << 8 ^ kCrc.entries[(crc >> 24) ^ b];
-      --repeat_;
+    if (repeat > 0) {
+      const auto b = static_cast<uint8_t>(previous);
+      const size_t k = std::min<size_t>(repeat, room - n);
+      for (size_t r = 0; r < k; ++r) crc = crc << 8 ^ kCrc.entries[(crc >> 24) ^ b];
+      memset(dst + n, b, k);
+      n += k;
+      repeat -= static_cast<unsigned>(k);
       continue;
     }
-    if (emitted_ == blockSize_) break;
-    const uint32_t link = block_[next_];
-    next_ = link >> 8;
-    const auto b = static_cast<uint8_t>(link);
-    ++emitted_;
-    if (same_ == 4) {
-      repeat_ = b;
-      same_ = 0;
+    if (at == blockSize_) break;
+    const uint8_t b = text[at++];
+    if (same == 4) {
+      repeat = b;
+      same = 0;
       continue;
     }
-    if (b == previous_) {
-      ++same_;
+    if (b == previous) {
+      ++same;
     } else {
-      previous_ = b;
-      same_ = 1;
+      previous = b;
+      same = 1;
     }
     dst[n++] = b;
     crc = crc << 8 ^ kCrc.entries[(crc >> 24) ^ b];
   }
   crc_ = crc;
+  emitted_ = at;
+  previous_ = previous;
+  same_ = same;
+  repeat_ = repeat;
   *written = n;
   if (emitted_ < blockSize_ || repeat_ > 0) return Step::kNeedMore;
   if (~crc_ != blockCrc_) return fail(Status::kCrcError);

@@ -5,12 +5,13 @@
 //
 // Resumable on caller-owned buffers: the decoder keeps its whole state
 // between calls, so the input and the output may come in pieces of any
-// size. Memory: one 4-byte entry per byte of the largest block (at most
-// 3.6 MB for level 9), allocated when a stream header asks for it.
+// size. Memory: 9 bytes per byte of the largest block (8.1 MB for level 9),
+// allocated when a stream header asks for it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "sevenzip/huffman_table.h"
@@ -21,7 +22,7 @@ namespace zul::sevenzip {
 class Bzip2Decoder {
  public:
   // Bytes of block memory a stream of `level` (1..9) needs.
-  static uint64_t blockBytes(unsigned level) { return uint64_t{level} * 100000 * 4; }
+  static uint64_t blockBytes(unsigned level) { return uint64_t{level} * 100000 * 9; }
 
   // Starts a new input; block memory above `memoryLimit` bytes is refused.
   void reset(uint64_t memoryLimit);
@@ -48,6 +49,7 @@ class Bzip2Decoder {
   Step readBits(unsigned n, uint32_t* value);
   Step fail(Status status);
   Step step();
+  Step decodeSymbols();
   Step startBlockOutput();
   Step output(uint8_t* dst, size_t room, size_t* written);
 
@@ -77,7 +79,7 @@ class Bzip2Decoder {
   unsigned selectorRank_ = 0;   // unary digits of the current selector
   uint8_t selectorOrder_[6] = {};  // move-to-front list of table numbers
   std::vector<uint8_t> selectors_;
-  unsigned table_ = 0;          // table whose code lengths are being read
+  unsigned table_ = 0;          // table whose code lengths are being read, then the table in use
   unsigned symbol_ = 0;         // symbol whose code length is being read
   unsigned length_ = 0;
   uint8_t lengths_[258] = {};
@@ -91,12 +93,16 @@ class Bzip2Decoder {
   uint32_t run_ = 0;            // pending run of the front byte
   uint32_t runWeight_ = 1;
   uint32_t counts_[256] = {};
-  std::vector<uint32_t> block_;  // byte in the low 8 bits, next row in the upper 24
+  // The block's last column, one entry a row, byte in the low 8 bits; the
+  // rows' forward links go in the upper 24, and a second half holds the
+  // backward links with the byte again.
+  std::unique_ptr<uint32_t[]> block_;
+  std::unique_ptr<uint8_t[]> text_;  // the block with its transform undone
+  uint32_t blockAllocated_ = 0;      // rows block_ and text_ have room for
   uint32_t blockSize_ = 0;
 
   // Output of a decoded block.
-  uint32_t next_ = 0;           // row of the next byte
-  uint32_t emitted_ = 0;        // block bytes taken so far
+  uint32_t emitted_ = 0;        // bytes of text_ taken so far
   int previous_ = -1;           // last byte, for the run-length step
   unsigned same_ = 0;           // how many times in a row it came
   unsigned repeat_ = 0;         // copies of previous_ still to write

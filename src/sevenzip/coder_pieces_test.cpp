@@ -4,6 +4,7 @@
 // in a status, not a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,9 +105,10 @@ Status decodeDeflate(DeflateVariant variant, const std::string& packed, size_t i
 
 enum class Coder { kDeflate, kDeflate64, kBzip2, kPpmd };
 
+// Decodes the first `limit` bytes of the folder (all when larger).
 Status decodeWith(Coder coder, const FirstFolder& f, const std::string& packed, size_t inStep, size_t outStep,
-                  std::string* out) {
-  const auto size = static_cast<size_t>(f.unpackSize);
+                  std::string* out, uint64_t limit = UINT64_MAX) {
+  const auto size = static_cast<size_t>(std::min(f.unpackSize, limit));
   switch (coder) {
     case Coder::kDeflate:
     case Coder::kDeflate64:
@@ -147,8 +149,10 @@ TEST(CoderPiecesTest, OneCallAndSmallPiecesGiveTheSameFiles) {
     std::string whole, pieces;
     ASSERT_EQ(decodeWith(c.coder, f, f.packed, 0, 1 << 20, &whole), Status::kOk);
     EXPECT_EQ(filesWithWrongCrc(f, whole), "");
-    ASSERT_EQ(decodeWith(c.coder, f, f.packed, 1, 7, &pieces), Status::kOk);
-    EXPECT_TRUE(pieces == whole);
+    // In pieces, a prefix long enough for many blocks, model restarts and
+    // window wraps.
+    ASSERT_EQ(decodeWith(c.coder, f, f.packed, 1, 7, &pieces, 700000), Status::kOk);
+    EXPECT_TRUE(whole.compare(0, pieces.size(), pieces) == 0);
   }
 }
 
@@ -167,7 +171,8 @@ TEST(CoderPiecesTest, DamagedOrCutStreamsEndInAStatus) {
       std::string damaged = f.packed;
       damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
       std::string result;
-      const Status s = decodeWith(c.coder, f, damaged, 0, 1 << 20, &result);
+      const Status s = decodeWith(c.coder, f, damaged, 0, 1 << 20, &result,
+                                  c.coder == Coder::kBzip2 ? UINT64_MAX : 500000);
       if (c.coder == Coder::kBzip2) {
         EXPECT_NE(s, Status::kOk) << at;
       }

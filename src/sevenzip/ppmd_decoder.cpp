@@ -593,7 +593,6 @@ int PpmdDecoder::Model::decodeSymbol() {
     prevSuccess_ = 0;
   }
   for (;;) {
-    State* candidates[256];
     const unsigned masked = minContext_->numStats;
     do {
       ++orderFall_;
@@ -601,26 +600,21 @@ int PpmdDecoder::Model::decodeSymbol() {
       minContext_ = suffix(minContext_);
     } while (minContext_->numStats == masked);
 
+    // Masked symbols count zero; the scan covers every state, which keeps
+    // the loop free of a dependence on how many were open.
+    State* const first = stats(minContext_);
+    const unsigned numStats = minContext_->numStats;
     uint32_t hiCnt = 0;
-    State* s = stats(minContext_);
-    const unsigned wanted = minContext_->numStats - masked;
-    unsigned n = 0;
-    do {
-      const uint8_t k = open[s->symbol];
-      hiCnt += s->freq & k;
-      candidates[n] = s++;
-      n += k & 1;
-    } while (n != wanted);
+    for (unsigned k = 0; k < numStats; ++k) hiCnt += first[k].freq & open[first[k].symbol];
 
     uint32_t freqSum = 0;
     See* see = makeEscapeFreq(masked, &freqSum);
     freqSum += hiCnt;
     const uint32_t count = rc.threshold(freqSum);
     if (count < hiCnt) {
-      State** c = candidates;
-      for (hiCnt = 0; (hiCnt += (*c)->freq) <= count; ++c) {
+      State* s = first;
+      for (hiCnt = 0; (hiCnt += s->freq & open[s->symbol]) <= count; ++s) {
       }
-      s = *c;
       rc.decode(hiCnt - s->freq, s->freq);
       see->update();
       foundState_ = s;
@@ -631,9 +625,7 @@ int PpmdDecoder::Model::decodeSymbol() {
     if (count >= freqSum) return -2;
     rc.decode(hiCnt, freqSum - hiCnt);
     see->summ = static_cast<uint16_t>(see->summ + freqSum);
-    do {
-      open[candidates[--n]->symbol] = 0;
-    } while (n != 0);
+    for (unsigned k = 0; k < numStats; ++k) open[first[k].symbol] = 0;
   }
 }
 

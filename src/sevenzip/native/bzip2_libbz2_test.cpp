@@ -100,7 +100,7 @@ TEST(Bzip2Libbz2Test, ConcatenatedStreamsAndDamage) {
 TEST(Bzip2Libbz2Test, BlockMemoryAboveTheLimitIsRefusedBeforeDecoding) {
   const std::string packed = compress(std::string(1000, 'q'), 9);
   Bzip2Decoder d;
-  d.reset(3'000'000);  // level 9 needs 3.6 MB
+  d.reset(8'000'000);  // level 9 needs 8.1 MB
   uint8_t out[16];
   size_t taken = packed.size(), written = sizeof(out);
   EXPECT_EQ(d.decode(reinterpret_cast<const uint8_t*>(packed.data()), &taken, out, &written, true),
