@@ -49,7 +49,7 @@ TEST(ArchiveExtractorTest, ProgressReachesEveryFileAndEndsWithOneHundred) {
     EXPECT_LE(percent, 100);
     last[name] = percent;
   }
-  EXPECT_EQ(last.size(), 9u);  // the tree's files, the empty one included
+  EXPECT_EQ(last.size(), 13u);  // the tree's files, the empty one included
   for (const auto& [name, percent] : last) EXPECT_EQ(percent, 100) << name;
   EXPECT_EQ(last.count(destination + "\\empty.txt"), 1u);
 
@@ -94,7 +94,7 @@ TEST(ArchiveExtractorTest, CommandLineVariantsAndFailures) {
   EXPECT_EQ(sevenZip(fs, "x " + archive, count), kSevenZipUsageError);
   EXPECT_EQ(sevenZip(fs, "x " + archive + " -zz \"" + dest + "z\\\"", count), kSevenZipUsageError);
   EXPECT_EQ(sevenZip(fs, "x \"" + fixturePath("aes_data.7z") + "\" -p\"no\" \"" + dest + "w\\\"", count), 5);
-  EXPECT_EQ(sevenZip(fs, "x \"" + fixturePath("unsupported_ppmd.7z") + "\" \"" + dest + "u\\\"", count), 6);
+  EXPECT_EQ(sevenZip(fs, "x \"" + sevenzip::testing::corpusPath("unsupported-method.7z") + "\" \"" + dest + "u\\\"", count), 6);
   EXPECT_EQ(finals, 4);
 }
 

@@ -15,6 +15,15 @@ size_t x86Decode(uint8_t* data, size_t size, uint32_t ip, uint32_t* state);
 size_t armDecode(uint8_t* data, size_t size, uint32_t ip);
 size_t armThumbDecode(uint8_t* data, size_t size, uint32_t ip);
 size_t arm64Decode(uint8_t* data, size_t size, uint32_t ip);
+size_t ppcDecode(uint8_t* data, size_t size, uint32_t ip);
+size_t sparcDecode(uint8_t* data, size_t size, uint32_t ip);
+size_t ia64Decode(uint8_t* data, size_t size, uint32_t ip);
+size_t riscvDecode(uint8_t* data, size_t size, uint32_t ip);
+
+// Byte order swaps of every 2- or 4-byte group; returns the bytes of whole
+// groups (a short tail stays as it is).
+size_t swap2Decode(uint8_t* data, size_t size);
+size_t swap4Decode(uint8_t* data, size_t size);
 
 // Delta: each byte is the difference to the byte `distance` (1..256) before
 // it. `history` holds the last 256 output bytes, `*pos` counts them mod 256.

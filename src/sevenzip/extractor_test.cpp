@@ -119,8 +119,8 @@ TEST(ExtractorTest, ReportsEachStageOfEveryFile) {
     EXPECT_LE(e.written, e.size);
     EXPECT_EQ(e.destinationPath, scratch.path() + "x\\" + e.entryName);
   }
-  EXPECT_EQ(begun, 9u);
-  EXPECT_EQ(done, 9u);
+  EXPECT_EQ(begun, 13u);
+  EXPECT_EQ(done, 13u);
   // The 2.3 MB text file reports progress between its start and its end.
   EXPECT_GT(events.size(), 2 * done);
 }
@@ -128,31 +128,41 @@ TEST(ExtractorTest, ReportsEachStageOfEveryFile) {
 TEST(ExtractorTest, PasswordsAndMethodsFailWithTheirStatus) {
   ScratchFolder scratch;
   struct Case {
-    const char* archive;
+    Text archive;
     const char* password;
     Status status;
   } cases[] = {
-      {"aes_headers.7z", "", Status::kWrongPassword},
-      {"aes_headers.7z", "wrong", Status::kWrongPassword},
-      {"aes_data.7z", "", Status::kWrongPassword},
-      {"aes_data.7z", "wrong", Status::kWrongPassword},
-      {"unsupported_ppmd.7z", "", Status::kUnsupportedMethod},
-      {"unsupported_bzip2.7z", "", Status::kUnsupportedMethod},
-      {"manifest.txt", "", Status::kNotArchive},
-      {"missing.7z", "", Status::kReadError},
+      {fixturePath("aes_headers.7z"), "", Status::kWrongPassword},
+      {fixturePath("aes_headers.7z"), "wrong", Status::kWrongPassword},
+      {fixturePath("aes_data.7z"), "", Status::kWrongPassword},
+      {fixturePath("aes_data.7z"), "wrong", Status::kWrongPassword},
+      {testing::corpusPath("unsupported-method.7z"), "", Status::kUnsupportedMethod},
+      {fixturePath("manifest.txt"), "", Status::kNotArchive},
+      {fixturePath("missing.7z"), "", Status::kReadError},
   };
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.archive) + " / " + c.password);
+    SCOPED_TRACE(c.archive + " / " + c.password);
     const Text destination = scratch.path() + "f" + std::to_string(n++);
     ExtractOptions options;
     options.password = c.password;
-    EXPECT_EQ(extract(scratch.fs(), fixturePath(c.archive), destination, options), c.status);
+    EXPECT_EQ(extract(scratch.fs(), c.archive, destination, options), c.status);
     // Nothing with data is left, under a file's own name or a temporary one.
     for (const DirEntry& d : scratch.fs().list(destination)) {
       EXPECT_TRUE(d.isDirectory || readWholeFile(scratch.fs(), destination + "\\" + d.name).empty()) << d.name;
     }
   }
+}
+
+TEST(ExtractorTest, AUnixLinkBecomesAPlainFileHoldingItsText) {
+  ScratchFolder scratch;
+  FileSystem& fs = scratch.fs();
+  const Text destination = scratch.path() + "links";
+  ASSERT_EQ(extract(fs, fixturePath("unix_link.7z"), destination, ExtractOptions()), Status::kOk);
+  // A link would read as its target (missing here) or fail to read.
+  EXPECT_EQ(readWholeFile(fs, destination + "\\link"), "../../outside/target.txt");
+  ASSERT_EQ(fs.list(destination).size(), 1u);
+  EXPECT_FALSE(fs.list(destination)[0].isDirectory);
 }
 
 // Every file under `folder`, recursively, as paths relative to it.

@@ -1,7 +1,5 @@
 #include "sevenzip/folder_decoder.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -9,8 +7,11 @@
 
 #include "platform/crypto.h"
 #include "sevenzip/branch_filters.h"
+#include "sevenzip/bzip2_decoder.h"
+#include "sevenzip/deflate_decoder.h"
 #include "sevenzip/lzma2_decoder.h"
 #include "sevenzip/lzma_decoder.h"
+#include "sevenzip/ppmd_decoder.h"
 #include "sevenzip/text_codec.h"
 
 namespace zul::sevenzip {
@@ -31,7 +32,19 @@ const std::string kArm("\x03\x03\x05\x01", 4);
 const std::string kArmThumb("\x03\x03\x07\x01", 4);
 const std::string kArmShort("\x07", 1);
 const std::string kArmThumbShort("\x08", 1);
+const std::string kPpc("\x03\x03\x02\x05", 4);
+const std::string kPpcShort("\x05", 1);
+const std::string kIa64("\x03\x03\x04\x01", 4);
+const std::string kIa64Short("\x06", 1);
+const std::string kSparc("\x03\x03\x08\x05", 4);
+const std::string kSparcShort("\x09", 1);
+const std::string kRiscv("\x0B", 1);
+const std::string kSwap2("\x02\x03\x02", 3);
+const std::string kSwap4("\x02\x03\x04", 3);
+const std::string kPpmd("\x03\x04\x01", 3);
+const std::string kBzip2("\x04\x02\x02", 3);
 const std::string kDeflate("\x04\x01\x08", 3);
+const std::string kDeflate64("\x04\x01\x09", 3);
 const std::string kAes("\x06\xF1\x07\x01", 4);
 
 // A byte range of the archive.
@@ -92,7 +105,10 @@ class Input {
   bool ended_ = false;
 };
 
-// LZMA and LZMA2: the decoder writes into a window sized to the smaller of
+Status statusOf(LzmaResult r) { return r == LzmaResult::kOk ? Status::kOk : Status::kCorrupt; }
+Status statusOf(Status s) { return s; }
+
+// LZMA, LZMA2 and Deflate: the decoder writes into a window sized to the smaller of
 // the dictionary and the output, and read() hands out what it produced.
 template <typename Decoder>
 class LzStream : public Stream {
@@ -117,7 +133,9 @@ class LzStream : public Stream {
       if (Status s = in_.fill(); s != Status::kOk) return s;
       const size_t limit = window_.pos + static_cast<size_t>(std::min<uint64_t>(window_.capacity - window_.pos, left_));
       size_t taken = in_.available();
-      if (decoder_.decode(window_, limit, in_.data(), &taken, in_.ended()) != LzmaResult::kOk) return Status::kCorrupt;
+      if (Status s = statusOf(decoder_.decode(window_, limit, in_.data(), &taken, in_.ended())); s != Status::kOk) {
+        return s;
+      }
       in_.consume(taken);
       const size_t produced = window_.pos - mark_;
       left_ -= produced;
@@ -145,17 +163,49 @@ template <>
 bool LzStream<LzmaDecoder>::finished() const { return decoder_.sawEndMarker(); }
 template <>
 bool LzStream<Lzma2Decoder>::finished() const { return decoder_.finished(); }
+template <>
+bool LzStream<DeflateDecoder>::finished() const { return decoder_.finished(); }
+
+// BZip2 and PPMd: the decoder writes straight into the reader's buffer, up
+// to the coder's unpack size (a PPMd stream need not mark its end).
+template <typename Decoder>
+class CodecStream : public Stream {
+ public:
+  CodecStream(std::unique_ptr<Stream> in, uint64_t outSize) : in_(std::move(in)), left_(outSize) {}
+  Decoder& decoder() { return decoder_; }
+
+  Status read(uint8_t* out, size_t size, size_t* got) override {
+    *got = 0;
+    size = static_cast<size_t>(std::min<uint64_t>(size, left_));
+    while (*got == 0 && size > 0 && !decoder_.finished()) {
+      if (Status s = in_.fill(); s != Status::kOk) return s;
+      size_t taken = in_.available();
+      size_t written = size;
+      if (Status s = decoder_.decode(in_.data(), &taken, out, &written, in_.ended()); s != Status::kOk) return s;
+      in_.consume(taken);
+      *got = written;
+      left_ -= written;
+      if (written == 0 && taken == 0 && in_.ended()) return Status::kCorrupt;
+    }
+    return Status::kOk;
+  }
+
+ private:
+  Input in_;
+  uint64_t left_;  // bytes still to decode
+  Decoder decoder_;
+};
 
 // A filter that works in place on a buffer and may keep a few trailing
 // bytes for the next call (branch converters, delta, AES).
 class FilterStream : public Stream {
  public:
-  enum class Kind { kX86, kArm, kArmThumb, kArm64, kDelta, kAes };
+  enum class Kind { kX86, kArm, kArmThumb, kArm64, kPpc, kSparc, kIa64, kRiscv, kSwap2, kSwap4, kDelta, kAes };
 
   FilterStream(std::unique_ptr<Stream> in, Kind kind) : in_(std::move(in)), kind_(kind), buffer_(kInputBufferSize) {}
 
   void setDeltaDistance(unsigned d) { delta_ = d; }
-  void setArm64Start(uint32_t pc) { ip_ = pc; }
+  void setStart(uint32_t pc) { ip_ = pc; }
   void setCipher(std::unique_ptr<Aes256CbcDecryptor> cipher) { cipher_ = std::move(cipher); }
 
   Status read(uint8_t* out, size_t size, size_t* got) override {
@@ -200,6 +250,12 @@ class FilterStream : public Stream {
       case Kind::kArm: return armDecode(data, size, ip_);
       case Kind::kArmThumb: return armThumbDecode(data, size, ip_);
       case Kind::kArm64: return arm64Decode(data, size, ip_);
+      case Kind::kPpc: return ppcDecode(data, size, ip_);
+      case Kind::kSparc: return sparcDecode(data, size, ip_);
+      case Kind::kIa64: return ia64Decode(data, size, ip_);
+      case Kind::kRiscv: return riscvDecode(data, size, ip_);
+      case Kind::kSwap2: return swap2Decode(data, size);
+      case Kind::kSwap4: return swap4Decode(data, size);
       case Kind::kDelta: deltaDecode(data, size, delta_, history_, &historyPos_); return size;
       case Kind::kAes: {
         const size_t whole = size - size % Aes256CbcDecryptor::kBlockSize;
@@ -221,48 +277,6 @@ class FilterStream : public Stream {
   uint8_t history_[256] = {};
   uint8_t historyPos_ = 0;
   std::unique_ptr<Aes256CbcDecryptor> cipher_;
-};
-
-// Deflate through zlib's raw inflater.
-class DeflateStream : public Stream {
- public:
-  explicit DeflateStream(std::unique_ptr<Stream> in) : in_(std::move(in)) {}
-  ~DeflateStream() override {
-    if (ready_) inflateEnd(&z_);
-  }
-  Status init() {
-    ready_ = inflateInit2(&z_, -15) == Z_OK;
-    return ready_ ? Status::kOk : Status::kOutOfMemory;
-  }
-  Status read(uint8_t* out, size_t size, size_t* got) override {
-    *got = 0;
-    if (done_ || size == 0) return Status::kOk;
-    z_.next_out = out;
-    z_.avail_out = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
-    while (z_.avail_out > 0 && !done_) {
-      if (Status s = in_.fill(); s != Status::kOk) return s;
-      z_.next_in = const_cast<Bytef*>(in_.data());
-      z_.avail_in = static_cast<uInt>(in_.available());
-      const int r = inflate(&z_, Z_NO_FLUSH);
-      in_.consume(in_.available() - z_.avail_in);
-      if (r == Z_STREAM_END) {
-        done_ = true;
-      } else if (r == Z_BUF_ERROR && in_.ended()) {
-        return Status::kCorrupt;
-      } else if (r != Z_OK && r != Z_BUF_ERROR) {
-        return r == Z_MEM_ERROR ? Status::kOutOfMemory : Status::kCorrupt;
-      }
-      if (z_.next_out != out) break;
-    }
-    *got = static_cast<size_t>(z_.next_out - out);
-    return Status::kOk;
-  }
-
- private:
-  Input in_;
-  z_stream z_{};
-  bool ready_ = false;
-  bool done_ = false;
 };
 
 // BCJ2: x86 CALL and JMP targets moved to two separate big-endian streams,
@@ -517,9 +531,26 @@ struct Builder {
       *stream = std::move(lz);
       return Status::kOk;
     }
-    if (id == kDeflate) {
-      auto d = std::make_unique<DeflateStream>(std::move(in));
-      if (Status s = d->init(); s != Status::kOk) return s;
+    if (id == kDeflate || id == kDeflate64) {
+      const DeflateVariant variant = id == kDeflate ? DeflateVariant::kDeflate : DeflateVariant::kDeflate64;
+      auto lz = std::make_unique<LzStream<DeflateDecoder>>(std::move(in), size);
+      if (Status s = lz->init(DeflateDecoder::windowBytes(variant), limits); s != Status::kOk) return s;
+      lz->decoder().reset(variant);
+      *stream = std::move(lz);
+      return Status::kOk;
+    }
+    if (id == kBzip2) {
+      if (!props.empty()) return Status::kUnsupportedMethod;
+      auto b = std::make_unique<CodecStream<Bzip2Decoder>>(std::move(in), size);
+      b->decoder().reset(limits.memoryBytes);
+      *stream = std::move(b);
+      return Status::kOk;
+    }
+    if (id == kPpmd) {
+      PpmdProperties p;
+      if (!p.parse(reinterpret_cast<const uint8_t*>(props.data()), props.size())) return Status::kUnsupportedMethod;
+      auto d = std::make_unique<CodecStream<PpmdDecoder>>(std::move(in), size);
+      if (Status s = d->decoder().init(p, limits.memoryBytes); s != Status::kOk) return s;
       *stream = std::move(d);
       return Status::kOk;
     }
@@ -532,6 +563,18 @@ struct Builder {
       kind = FilterStream::Kind::kArmThumb;
     } else if (id == kArm64) {
       kind = FilterStream::Kind::kArm64;
+    } else if (id == kPpc || id == kPpcShort) {
+      kind = FilterStream::Kind::kPpc;
+    } else if (id == kSparc || id == kSparcShort) {
+      kind = FilterStream::Kind::kSparc;
+    } else if (id == kIa64 || id == kIa64Short) {
+      kind = FilterStream::Kind::kIa64;
+    } else if (id == kRiscv) {
+      kind = FilterStream::Kind::kRiscv;
+    } else if (id == kSwap2) {
+      kind = FilterStream::Kind::kSwap2;
+    } else if (id == kSwap4) {
+      kind = FilterStream::Kind::kSwap4;
     } else if (id == kDelta) {
       kind = FilterStream::Kind::kDelta;
     } else if (id == kAes) {
@@ -543,10 +586,11 @@ struct Builder {
     if (kind == FilterStream::Kind::kDelta) {
       if (props.size() != 1) return Status::kUnsupportedMethod;
       f->setDeltaDistance(static_cast<uint8_t>(props[0]) + 1u);
-    } else if (kind == FilterStream::Kind::kArm64 && !props.empty()) {
+    } else if ((kind == FilterStream::Kind::kArm64 || kind == FilterStream::Kind::kRiscv) && !props.empty()) {
+      // A start offset other than 0 for the branch targets.
       if (props.size() != 4) return Status::kUnsupportedMethod;
       const auto* b = reinterpret_cast<const uint8_t*>(props.data());
-      f->setArm64Start(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
+      f->setStart(uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24);
     } else if (kind == FilterStream::Kind::kAes) {
       uint8_t key[32], iv[16];
       if (Status s = deriveAesKey(props, password, limits.maxKeyDerivationPower, key, iv); s != Status::kOk) return s;

@@ -3,6 +3,7 @@
 corpus/ (committed; rerun only to change it). README.md there states what
 each file must produce."""
 import binascii
+import bz2
 import os
 import struct
 
@@ -112,8 +113,86 @@ write("bad-lzma2-no-dictionary-reset.7z", archive(b"\x02\x00\x03abcd\x00", heade
     [8], [folder([coder(LZMA2, b"\x10")])], [[4]], files=files_info(1, names("x")))))
 write("bad-absurd-dictionary.7z", archive(b"\x00" * 64, header(
     [64], [folder([coder(LZMA, b"\x5d\xff\xff\xff\xff")])], [[1 << 40]], files=files_info(1, names("x")))))
-write("unsupported-ppmd.7z", archive(b"\x00" * 16, header(
-    [16], [folder([coder(b"\x03\x04\x01", b"\x06\x00\x00\x10\x00")])], [[5]], files=files_info(1, names("x")))))
+# Zstandard's id, which some 7-Zip builds write and ours does not read.
+write("unsupported-method.7z", archive(b"\x00" * 16, header(
+    [16], [folder([coder(b"\x04\xf7\x11\x01", b"\x01\x05\x03")])], [[5]], files=files_info(1, names("x")))))
+PPMD = b"\x03\x04\x01"
+write("bad-ppmd-memory.7z", archive(b"\x00" * 16, header(
+    [16], [folder([coder(PPMD, b"\x06" + struct.pack("<I", 0xFFFFFFDB))])], [[1 << 40]],
+    files=files_info(1, names("x")))))
+write("unsupported-ppmd-order.7z", archive(b"\x00" * 16, header(
+    [16], [folder([coder(PPMD, b"\x01" + struct.pack("<I", 1 << 20))])], [[5]], files=files_info(1, names("x")))))
+# The range coder's first byte is always 0.
+write("bad-ppmd-first-byte.7z", archive(b"\x01" + b"\x00" * 15, header(
+    [16], [folder([coder(PPMD, b"\x06" + struct.pack("<I", 1 << 20))])], [[5]], files=files_info(1, names("x")))))
+
+
+def bits_of(data):
+    return "".join(format(b, "08b") for b in data)
+
+
+def bytes_of(bits):
+    bits += "0" * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+
+
+BZIP2 = b"\x04\x02\x02"
+part1 = b"first stream " * 40 + b"\n"
+part2 = b"and a second one\n" * 25
+
+
+def one_bzip2(packed, size, name="data.txt"):
+    return archive(packed, header([len(packed)], [folder([coder(BZIP2)])], [[size]],
+                                  files=files_info(1, names(name))))
+
+
+stream = bz2.compress(part1, 9)
+write("good-bzip2-two-streams.7z", one_bzip2(stream + bz2.compress(part2, 1), len(part1) + len(part2)))
+damaged = bytearray(stream)
+damaged[10] ^= 0x01  # the block CRC follows "BZh9" and the 6-byte block magic
+write("bad-bzip2-block-crc.7z", one_bzip2(bytes(damaged), len(part1)))
+bits = bits_of(stream)
+end = bits.rfind(format(0x177245385090, "048b"))
+flipped = bits[:end + 48] + ("1" if bits[end + 48] == "0" else "0") + bits[end + 49:]
+write("bad-bzip2-stream-crc.7z", one_bzip2(bytes_of(flipped), len(part1)))
+randomised = bytearray(stream)
+randomised[14] |= 0x80  # the block's "randomised" bit
+write("unsupported-bzip2-randomised.7z", one_bzip2(bytes(randomised), len(part1)))
+write("bad-bzip2-cut.7z", one_bzip2(stream[:len(stream) // 2], len(part1)))
+
+
+def lsb_bits(fields):
+    """Deflate bit packing: (value, width, msb_first) fields, LSB of each byte first."""
+    out = ""
+    for value, width, huffman in fields:
+        code = format(value, "0%db" % width)
+        out += code if huffman else code[::-1]
+    out += "0" * (-len(out) % 8)
+    return bytes(int(out[i:i + 8][::-1], 2) for i in range(0, len(out), 8))
+
+
+# A fixed-code block: "a", then a match 2 bytes back when only 1 byte exists.
+DEFLATE64 = b"\x04\x01\x09"
+far = lsb_bits([(1, 1, False), (1, 2, False), (0x30 + ord("a"), 8, True), (1, 7, True), (1, 5, True), (0, 7, True)])
+write("bad-deflate64-distance.7z", archive(far, header(
+    [len(far)], [folder([coder(DEFLATE64)])], [[4]], files=files_info(1, names("x")))))
+# Deflate64's length code 285 with 16 extra bits: "a" and 3 + 7 more of it.
+long_match = lsb_bits([(1, 1, False), (1, 2, False), (0x30 + ord("a"), 8, True), (0xC5, 8, True),
+                       (7, 16, False), (0, 5, True), (0, 7, True)])
+write("good-deflate64-long-length.7z", archive(long_match, header(
+    [len(long_match)], [folder([coder(DEFLATE64)])], [[11]],
+    folder_crcs=[binascii.crc32(b"a" * 11)], files=files_info(1, names("a.txt")))))
+
+# Unix symbolic links as 7-Zip stores them: a file whose data is the link
+# text, with S_IFLNK in the attribute's high 16 bits. The second entry would
+# write through the link if it had become one.
+UNIX_LINK = 0x8000 | 0x20 | (0o120777 << 16)
+link_text = b"../outside"
+write("bad-link-then-file.7z", archive(link_text + content, header(
+    [len(link_text) + len(content)], [folder([coder(COPY)])], [[len(link_text) + len(content)]],
+    substreams=b"\x08\x0d" + num(2) + b"\x09" + num(len(link_text)) + b"\x00",
+    files=files_info(2, names("lnk", "lnk/evil.txt") +
+                     b"\x15" + num(2 + 8) + b"\x01\x00" + struct.pack("<II", UNIX_LINK, 0x20)))))
 write("unsupported-version.7z", archive(content, one_copy(), version=4)[:6] + b"\x01\x04" +
       archive(content, one_copy())[8:])
 write("unsupported-aes-cycles.7z", archive(b"\x00" * 16, header(

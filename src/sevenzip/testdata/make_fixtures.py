@@ -55,6 +55,42 @@ for i in range(60000):
     else:
         code += bytes([0x55, 0x89, 0xE5, 0x83, 0xEC, rnd.getrandbits(3)])
 code = bytes(code)
+
+
+def arch_code(kind):
+    """Instructions each remaining branch filter converts, among plain words."""
+    out = bytearray()
+    for i in range(6000):
+        k = rnd.randrange(3)
+        if kind == "ppc":  # bl (opcode 18, AA=0, LK=1), big-endian
+            word = 0x48000001 | (rnd.randrange(-(1 << 20), 1 << 20) << 2 & 0x03FFFFFC) if k == 0 else 0x7C0802A6
+            out += word.to_bytes(4, "big")
+        elif kind == "sparc":  # call with a small displacement, big-endian
+            word = 0x40000000 | (rnd.randrange(-(1 << 18), 1 << 18) & 0x3FFFFFFF) if k == 0 else 0x9DE3BF98
+            out += word.to_bytes(4, "big")
+        elif kind == "ia64":  # MMB/MBB/BBB-style bundles with an IP-relative branch in a branch slot
+            template = rnd.choice([0x10, 0x11, 0x12, 0x13, 0x16, 0x17, 0x18, 0x19, 0x1C, 0x1D])
+            bundle = template | rnd.getrandbits(123) << 5
+            if k != 2:
+                slot = 2
+                target = rnd.randrange(1 << 21)
+                instr = 5 << 37 | (target >> 20) << 36 | (target & 0xFFFFF) << 13 | rnd.getrandbits(6) << 3
+                bundle &= ~(((1 << 41) - 1) << (5 + 41 * slot))
+                bundle |= instr << (5 + 41 * slot)
+            out += bundle.to_bytes(16, "little")
+        else:  # riscv: jal ra, auipc+addi / auipc+jalr pairs, compressed instructions
+            if k == 0:
+                imm = rnd.randrange(1 << 20) << 1
+                word = (((imm >> 20) & 1) << 31 | ((imm >> 1) & 0x3FF) << 21 | ((imm >> 11) & 1) << 20 |
+                        ((imm >> 12) & 0xFF) << 12 | 1 << 7 | 0x6F)
+                out += word.to_bytes(4, "little")
+            elif k == 1:
+                rd = rnd.choice([1, 5, 6, 10, 11, 15])
+                out += (0x17 | rd << 7 | rnd.randrange(1 << 20) << 12).to_bytes(4, "little")
+                out += (0x13 | rd << 7 | rd << 15 | rnd.randrange(1 << 12) << 20).to_bytes(4, "little")
+            else:
+                out += rnd.choice([0x4501, 0x8082, 0x1141, 0xE406]).to_bytes(2, "little")
+    return bytes(out)
 try:
     with open("/usr/bin/7zz", "rb") as f:
         elf = f.read(700000)
@@ -68,6 +104,8 @@ write("text/big.txt", text, t0 + 1_000_000_000)
 write("bin/noise.bin", noise, t0 + 2_000_000_000)
 write("bin/code.bin", code, t0 + 3_000_000_000)
 write("bin/elf.bin", elf, t0 + 4_000_000_000)
+for n, kind in enumerate(("ppc", "sparc", "ia64", "riscv")):
+    write("bin/%s.bin" % kind, arch_code(kind), t0 + 4_100_000_000 + n * 100_000_000)
 write("empty.txt", b"", t0 + 5_000_000_000)
 write("readonly.txt", b"do not touch\n", t0 + 6_000_000_000, readonly=True)
 write("中文目录/说明文件.txt", "中文内容\n".encode("gbk") * 100, t0 + 7_000_000_000)
@@ -127,6 +165,24 @@ make("arm.7z", "-mf=ARM", "-m0=LZMA2", "-ms=on")
 make("armt.7z", "-mf=ARMT", "-m0=LZMA2", "-ms=on")
 make("arm64.7z", "-mf=ARM64", "-m0=LZMA2", "-ms=on")
 make("deflate.7z", "-m0=Deflate", "-ms=off")
+make("deflate64.7z", "-m0=Deflate64", "-ms=off")
+make("deflate64_solid.7z", "-m0=Deflate64:x9", "-ms=on")
+make("bzip2.7z", "-m0=BZip2", "-ms=off")
+make("bzip2_solid.7z", "-m0=BZip2:d=100k", "-ms=on", "-mmt=2")
+make("bzip2_bcj2.7z", "-mf=BCJ2", "-m0=BZip2", "-ms=on")
+make("ppmd.7z", "-m0=PPMd", "-ms=off")
+make("ppmd_o2_solid.7z", "-m0=PPMd:o=2:mem=1m", "-ms=on")
+make("ppmd_o32_small_memory.7z", "-m0=PPMd:o=32:mem=64k", "-ms=on")
+make("ppmd_o16.7z", "-m0=PPMd:o=16:mem=16m", "-ms=on")
+make("ppmd_bcj2.7z", "-mf=BCJ2", "-m0=PPMd:o=8:mem=4m", "-ms=on")
+make("ppc.7z", "-mf=PPC", "-m0=LZMA2", "-ms=on")
+make("ia64.7z", "-mf=IA64", "-m0=LZMA2", "-ms=on")
+make("sparc.7z", "-mf=SPARC", "-m0=LZMA2", "-ms=on")
+make("riscv.7z", "-mf=RISCV", "-m0=LZMA2", "-ms=on")
+make("riscv_nonsolid.7z", "-mf=RISCV", "-m0=LZMA", "-ms=off")
+make("swap2.7z", "-m0=Swap2", "-m1=LZMA2", "-ms=on")
+make("swap4.7z", "-m0=Swap4", "-m1=LZMA2", "-ms=on")
+make("swap4_nonsolid.7z", "-m0=Swap4", "-m1=Deflate", "-ms=off")
 make("aes_headers.7z", "-m0=LZMA2", "-mhe=on", password="密码 pw")
 make("aes_data.7z", "-m0=LZMA2", "-mhe=off", "-ms=off", password="secret")
 make("aes_copy.7z", "-m0=Copy", "-mhe=on", password="x")
@@ -151,8 +207,34 @@ with open(os.path.join(out, "archives.txt"), "w") as f:
 make("password_ab.7z", "-m0=LZMA2", "-mhe=on", password="ab", files=["readme.txt"])
 archives.pop()
 
-# Valid archives of methods we do not decode.
-make("unsupported_ppmd.7z", "-m0=PPMd", files=["readme.txt"])
-make("unsupported_bzip2.7z", "-m0=BZip2", files=["readme.txt"])
-archives.pop()
-archives.pop()
+
+# A Unix symbolic link as 7-Zip stores it with -snl (the link text as data).
+links = os.path.join(out, "links")
+os.makedirs(links)
+os.symlink("../../outside/target.txt", os.path.join(links, "link"))
+subprocess.run([seven, "a", "-bd", "-bso0", "-bsp0", "-snl", os.path.join(out, "unix_link.7z"), "link"], cwd=links,
+               check=True)
+
+# Each filter fixture must have had something to convert: the filter alone
+# (stored, so the packed bytes are the filter's output) changes many bytes of
+# the input it is meant for.
+def filtered_changes(method, rel):
+    target = os.path.join(out, "check.7z")
+    if os.path.exists(target):
+        os.remove(target)
+    subprocess.run([seven, "a", "-bd", "-bso0", "-bsp0", "-m0=" + method, "-m1=Copy", target, rel], cwd=tree,
+                   check=True)
+    with open(target, "rb") as f:
+        packed = f.read()[32:]
+    with open(os.path.join(tree, rel), "rb") as f:
+        plain = f.read()
+    os.remove(target)
+    return sum(a != b for a, b in zip(packed, plain))
+
+
+for method, rel in (("PPC", "bin/ppc.bin"), ("IA64", "bin/ia64.bin"), ("SPARC", "bin/sparc.bin"),
+                    ("RISCV", "bin/riscv.bin"), ("ARMT", "bin/code.bin"), ("ARM64", "bin/code.bin"),
+                    ("ARM", "bin/code.bin"), ("Swap2", "bin/code.bin"), ("Swap4", "bin/code.bin")):
+    changed = filtered_changes(method, rel)
+    if changed < 1000:
+        sys.exit("the %s filter changes only %d bytes of %s" % (method, changed, rel))
