@@ -81,6 +81,12 @@ ContainerStatus decompressContainer(std::string_view data, Bytes* out, size_t ou
   const std::string_view stream = data.substr(kContainerHeaderSize);
   ContainerStatus status;
   try {
+    // Room for the stated length and the last probe beyond it at once, so
+    // the buffer is not doubled past it; deflate expands at most about
+    // 1032:1, so a length the input cannot produce reserves no more than the
+    // input allows.
+    const uint64_t likely = std::min<uint64_t>(stated, stream.size() * uint64_t{1032}) + kGrowStep;
+    out->reserve(static_cast<size_t>(std::min<uint64_t>(likely, uint64_t{bound} + 1)));
     status = inflateBounded(stream, bound, out);
   } catch (const std::bad_alloc&) {
     status = ContainerStatus::kOutOfMemory;

@@ -4,14 +4,18 @@
 
 namespace zul {
 
-Bytes findDataBlock(std::string_view data, std::string_view name, std::string_view endMarker) {
+std::string_view findDataBlockView(std::string_view data, std::string_view name, std::string_view endMarker) {
   const Bytes opening = Bytes(name) + '\x01';
   const size_t open = data.find(opening);
   if (open == std::string_view::npos) return {};
   const std::string_view rest = data.substr(open + opening.size());
   const size_t close = rest.find(Bytes(name) + Bytes(endMarker));
   if (close == std::string_view::npos) return {};
-  return Bytes(rest.substr(0, close));
+  return rest.substr(0, close);
+}
+
+Bytes findDataBlock(std::string_view data, std::string_view name, std::string_view endMarker) {
+  return Bytes(findDataBlockView(data, name, endMarker));
 }
 
 Bytes replaceReferences(std::string_view data, const std::vector<Text>& references,

@@ -19,6 +19,9 @@ inline constexpr std::string_view kBlockEndMarker = "end";
 // when either pattern is missing or the content is empty (all three read
 // as "not found").
 Bytes findDataBlock(std::string_view data, std::string_view name, std::string_view endMarker = kBlockEndMarker);
+// The same content as a view into `data`, without a copy.
+std::string_view findDataBlockView(std::string_view data, std::string_view name,
+                                   std::string_view endMarker = kBlockEndMarker);
 
 // `data` with every occurrence of every text in `references` replaced by the
 // content at the same index of `contents`, in one pass: occurrences are found

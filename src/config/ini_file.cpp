@@ -196,41 +196,73 @@ bool IniDocument::setValue(std::string_view section, std::string_view key, std::
   // A key that would read back as another key or as a section header.
   if (key.front() == '[' || splitGbk(key, '=').size() > 1) return false;
 
+  // The edit is undone unless the file then reads as before except for the
+  // edited line (or the added ones), and that line gives the value.
+  const Bytes old = bytes_;
+  std::vector<Reading> expected = readings();
   const Text newLine = Text(key) + "=" + Text(value) + "\r\n";
   const size_t s = findSection(section);
+  size_t edited = 0, added = 0;  // the edited line's index, and how many lines the edit adds there
   if (s == lines_.size()) {
     Text tail;
     if (!lines_.empty() && lines_.back().next == lines_.back().end) tail = "\r\n";
     tail.append("[").append(section).append("]\r\n").append(newLine);
     bytes_ += tail;
-    parse();
-    return true;
-  }
-
-  const size_t k = findKey(s, key);
-  if (k != lines_.size()) {
+    edited = lines_.size();
+    added = 2;
+  } else if (const size_t k = findKey(s, key); k != lines_.size()) {
     const Line& line = lines_[k];
     if (line.hasValue) {
       bytes_.replace(line.valueStart, line.valueEnd - line.valueStart, value);
     } else {
       bytes_.insert(line.nameEnd, Text("=").append(value));
     }
-    parse();
-    return true;
-  }
-
-  size_t last = s;
-  for (size_t i = s + 1; i < lines_.size() && !lines_[i].isSection; ++i) {
-    if (!lines_[i].blank) last = i;
-  }
-  const Line& after = lines_[last];
-  if (after.next == after.end) {
-    bytes_.insert(after.next, Text("\r\n").append(newLine));
+    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(k));
+    edited = k;
+    added = 1;
   } else {
-    bytes_.insert(after.next, newLine);
+    size_t last = s;
+    for (size_t i = s + 1; i < lines_.size() && !lines_[i].isSection; ++i) {
+      if (!lines_[i].blank) last = i;
+    }
+    const Line& after = lines_[last];
+    if (after.next == after.end) {
+      bytes_.insert(after.next, Text("\r\n").append(newLine));
+    } else {
+      bytes_.insert(after.next, newLine);
+    }
+    edited = last + 1;
+    added = 1;
   }
   parse();
-  return true;
+
+  std::vector<Reading> now = readings();
+  bool readsBack = now.size() == expected.size() + added;
+  if (readsBack) {
+    const auto first = now.begin() + static_cast<std::ptrdiff_t>(edited);
+    now.erase(first, first + static_cast<std::ptrdiff_t>(added));
+    readsBack = now == expected && this->value(section, key) == Text(stripQuotes(trimBlanks(value)));
+  }
+  if (!readsBack) {
+    bytes_ = old;
+    parse();
+  }
+  return readsBack;
+}
+
+std::vector<IniDocument::Reading> IniDocument::readings() const {
+  std::vector<Reading> out;
+  out.reserve(lines_.size());
+  const std::string_view whole(bytes_);
+  for (const Line& line : lines_) {
+    Reading r;
+    r.isSection = line.isSection;
+    r.hasValue = line.hasValue;
+    if (!line.blank) r.name = Bytes(whole.substr(line.nameStart, line.nameEnd - line.nameStart));
+    if (line.hasValue) r.value = Bytes(whole.substr(line.valueStart, line.valueEnd - line.valueStart));
+    out.push_back(std::move(r));
+  }
+  return out;
 }
 
 Text profileValue(const IniDocument& doc, std::string_view section, std::string_view key) {

@@ -50,7 +50,9 @@ class IniDocument {
   // False, with the document unchanged, when a trimmed name is empty, the
   // key holds "=" or starts with "[", or a name or the value holds a line
   // break or NUL or ends with a GBK lead byte (any of these would change
-  // how the file reads).
+  // how the file reads); also when the edited file would not read back the
+  // value, or would read any other line differently (a damaged line whose
+  // last byte is a lone GBK lead byte takes the next byte written after it).
   [[nodiscard]] bool setValue(std::string_view section, std::string_view key, std::string_view value);
 
   const Bytes& bytes() const { return bytes_; }
@@ -69,7 +71,19 @@ class IniDocument {
     bool blank = false;
   };
 
+  // What one line says: its kind, name and value as stored.
+  struct Reading {
+    bool isSection = false;
+    bool hasValue = false;
+    Bytes name;
+    Bytes value;
+    bool operator==(const Reading& o) const {
+      return isSection == o.isSection && hasValue == o.hasValue && name == o.name && value == o.value;
+    }
+  };
+
   void parse();
+  std::vector<Reading> readings() const;
   std::string_view name(const Line& line) const;
   // Index of the first section header named `section`, or lines_.size().
   size_t findSection(std::string_view section) const;

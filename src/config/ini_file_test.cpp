@@ -177,6 +177,32 @@ TEST(IniWriteTest, RefusesNamesThatWouldBreakTheFile) {
   }
 }
 
+// A damaged line whose last byte is a lone GBK lead byte would take the "=",
+// the line break or the first byte of whatever is written after it as its
+// trail byte: such an edit is refused and the file stays as it was.
+TEST(IniWriteTest, AnEditThatWouldNotReadBackIsRefused) {
+  const struct {
+    const char* what;
+    Bytes before;
+    Text section, key;
+  } cases[] = {
+      {"key ending in a lead byte, no =", Bytes("[s]\r\nk\0\x96", 8), "s", "k"},
+      {"key ending in a lead byte before blanks", Bytes("[s]\r\nk\0\x96  \r\n", 12), "s", "k"},
+      {"last line of the section ends in a lead byte", "[s]\r\nx=\x96", "s", "k"},
+      {"last line of the file ends in a lead byte", "[a]\r\nx=\x96", "b", "k"},
+  };
+  for (const auto& c : cases) {
+    MemoryFileSystem fs;
+    fs.files[kPath] = c.before;
+    EXPECT_FALSE(writeProfileString(fs, kPath, c.section, c.key, "v")) << c.what;
+    EXPECT_EQ(fs.files[kPath], c.before) << c.what;
+    IniDocument doc(c.before);
+    EXPECT_FALSE(doc.setValue(c.section, c.key, "v")) << c.what;
+    EXPECT_EQ(doc.bytes(), c.before) << c.what;
+    EXPECT_EQ(doc.value(c.section, c.key), std::nullopt) << c.what;
+  }
+}
+
 TEST(IniWriteTest, AFailedWriteKeepsTheOldFile) {
   MemoryFileSystem fs;
   fs.files[kPath] = "[s]\r\nk=1\r\n";

@@ -74,11 +74,23 @@ struct Archive {
 struct Limits {
   uint64_t memoryBytes = uint64_t{1} << 30;  // largest single buffer (dictionary, header), bytes
   unsigned maxKeyDerivationPower = 24;        // AES key derivation: at most 2^this SHA-256 rounds
+  // The parsed header (its decoded bytes and the lists built from it) may
+  // take headerMemoryBase bytes plus headerMemoryPerInputByte for every
+  // header byte read from the archive (an encoded header's packed bytes).
+  // Real headers compress up to about 150:1 and need a few bytes of memory
+  // per decoded byte; a header that claims far more is refused with
+  // kOutOfMemory however its counts add up.
+  uint64_t headerMemoryBase = uint64_t{16} << 20;
+  uint64_t headerMemoryPerInputByte = 1024;
 };
 
 // Finds the archive in `source` (at offset 0, or at the first later
 // signature whose start header CRC holds) and reads its header, decoding an
-// encoded or encrypted header with `password` (GBK).
+// encoded or encrypted header with `password` (GBK). Every count in the
+// header is checked against the bytes that remain and charged to the header
+// budget of `limits` before anything is sized by it: kCorrupt when the bytes
+// cannot hold what a count claims, kOutOfMemory when the budget cannot.
+// `*archive` is unspecified after a failure.
 [[nodiscard]] Status readArchive(ByteSource& source, const Text& password, const Limits& limits, Archive* archive);
 
 // Offset of the first 7z signature at or after `from` whose start header's

@@ -3,6 +3,7 @@
 // anything is sized by it.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "sevenzip/archive.h"
 #include "sevenzip/crc32.h"
@@ -45,13 +46,33 @@ constexpr uint32_t kMaxCoderStreams = 64;
 uint32_t le32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 uint64_t le64(const uint8_t* p) { return le32(p) | uint64_t{le32(p + 4)} << 32; }
 
+// What the parsed header may still allocate, in bytes. Every list sized by a
+// count from the input is charged here before it is allocated, so a header
+// that decodes from a few bytes into a huge one costs no more than its input
+// allows.
+class Budget {
+ public:
+  explicit Budget(uint64_t bytes) : left_(bytes) {}
+  // False, leaving the budget as it was, when `count` items of `itemBytes`
+  // do not fit.
+  [[nodiscard]] bool take(uint64_t count, uint64_t itemBytes) {
+    if (itemBytes != 0 && count > left_ / itemBytes) return false;
+    left_ -= count * itemBytes;
+    return true;
+  }
+
+ private:
+  uint64_t left_;
+};
+
 // A bounded cursor over header bytes. The first failure sticks: later reads
 // return zeros and `status` keeps the reason.
 class Reader {
  public:
-  Reader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
+  Reader(const uint8_t* data, size_t size, Budget& budget) : p_(data), end_(data + size), budget_(budget) {}
 
   size_t left() const { return static_cast<size_t>(end_ - p_); }
+  const uint8_t* peek() const { return p_; }
   bool failed() const { return status_ != Status::kOk; }
   Status status() const { return status_; }
   void fail(Status s) {
@@ -86,6 +107,16 @@ class Reader {
     }
     return n;
   }
+  // Charges `count` items of `itemBytes` to the budget before a list of
+  // them is allocated; false (kOutOfMemory) when they do not fit.
+  bool charge(uint64_t count, uint64_t itemBytes) {
+    if (failed()) return false;
+    if (budget_.take(count, itemBytes)) return true;
+    fail(Status::kOutOfMemory);
+    return false;
+  }
+  Budget& budget() { return budget_; }
+
   uint32_t u32() {
     if (left() < 4) {
       fail(Status::kCorrupt);
@@ -121,6 +152,7 @@ class Reader {
       fail(Status::kCorrupt);
       return v;
     }
+    if (!charge((n + 7) / 8, 1)) return v;
     v.resize(n);
     uint8_t b = 0;
     for (uint64_t i = 0; i < n; ++i) {
@@ -132,18 +164,21 @@ class Reader {
   // An "all defined" byte, then a bit field when it is 0.
   std::vector<bool> definedBits(uint64_t n) {
     const uint8_t all = byte();
-    if (all != 0) return std::vector<bool>(n, true);
-    return bits(n);
+    if (all == 0) return bits(n);
+    if (!charge((n + 7) / 8, 1)) return {};
+    return std::vector<bool>(n, true);
   }
 
  private:
   const uint8_t* p_;
   const uint8_t* end_;
+  Budget& budget_;
   Status status_ = Status::kOk;
 };
 
 void readDigests(Reader& r, uint64_t n, std::vector<bool>* defined, std::vector<uint32_t>* crcs) {
   *defined = r.definedBits(n);
+  if (!r.charge(defined->size(), sizeof(uint32_t))) return;
   crcs->assign(defined->size(), 0);
   for (size_t i = 0; i < defined->size() && !r.failed(); ++i) {
     if ((*defined)[i]) (*crcs)[i] = r.u32();
@@ -152,7 +187,10 @@ void readDigests(Reader& r, uint64_t n, std::vector<bool>* defined, std::vector<
 
 void readPackInfo(Reader& r, Archive& a) {
   a.packPos = r.number();
+  // Each packed stream has its size, a number of at least one byte; its
+  // offset is worked out later.
   const uint64_t n = r.count();
+  if (!r.charge(n, 2 * sizeof(uint64_t))) return;
   a.packSizes.assign(n, 0);
   for (uint64_t type = r.number(); type != kEnd && !r.failed(); type = r.number()) {
     if (type == kSize) {
@@ -171,6 +209,7 @@ void readFolder(Reader& r, Folder& f) {
   const uint64_t numCoders = r.count();
   if (numCoders == 0 || numCoders > kMaxCoders) return r.fail(numCoders == 0 ? Status::kCorrupt : Status::kUnsupportedMethod);
   uint64_t totalIn = 0, totalOut = 0;
+  if (!r.charge(numCoders, sizeof(Coder))) return;
   f.coders.resize(numCoders);
   for (Coder& c : f.coders) {
     const uint8_t flags = r.byte();
@@ -187,7 +226,7 @@ void readFolder(Reader& r, Folder& f) {
     if (flags & 0x20) {
       const uint64_t size = r.count(1);
       const uint8_t* props = r.bytes(size);
-      if (!props) return;
+      if (!props || !r.charge(size, 1)) return;
       c.properties.assign(reinterpret_cast<const char*>(props), size);
     }
     totalIn += c.numInStreams;
@@ -196,6 +235,10 @@ void readFolder(Reader& r, Folder& f) {
   if (totalOut == 0) return r.fail(Status::kCorrupt);
   const uint64_t numBindPairs = totalOut - 1;
   if (numBindPairs > totalIn) return r.fail(Status::kCorrupt);
+  if (!r.charge(numBindPairs, sizeof(BindPair)) || !r.charge(totalIn, sizeof(uint32_t)) ||
+      !r.charge(totalOut, sizeof(uint64_t))) {
+    return;
+  }
   for (uint64_t i = 0; i < numBindPairs; ++i) {
     const uint64_t in = r.number(), out = r.number();
     if (in >= totalIn || out >= totalOut) return r.fail(Status::kCorrupt);
@@ -222,8 +265,10 @@ void readFolder(Reader& r, Folder& f) {
 
 void readUnpackInfo(Reader& r, Archive& a) {
   if (r.number() != kFolder) return r.fail(Status::kCorrupt);
+  // A folder takes at least its coder count and one coder's flags.
   const uint64_t n = r.count(2);
   if (r.byte() != 0) return r.fail(Status::kUnsupportedMethod);  // folders stored elsewhere
+  if (!r.charge(n, sizeof(Folder) + sizeof(FolderFiles))) return;
   a.folders.resize(n);
   uint64_t packIndex = 0;
   for (Folder& f : a.folders) {
@@ -233,7 +278,9 @@ void readUnpackInfo(Reader& r, Archive& a) {
     f.firstPackStream = packIndex;
     packIndex += f.packedStreams.size();
   }
-  if (packIndex > a.packSizes.size()) return r.fail(Status::kCorrupt);
+  // Every packed stream belongs to one folder: a stream that none reads is a
+  // lie about the archive's layout.
+  if (packIndex != a.packSizes.size()) return r.fail(Status::kCorrupt);
   if (r.number() != kCodersUnpackSize) return r.fail(Status::kCorrupt);
   for (Folder& f : a.folders) {
     for (auto& s : f.unpackSizes) s = r.number();
@@ -259,19 +306,24 @@ struct SubStreams {
 };
 
 void readSubStreamsInfo(Reader& r, const Archive& a, SubStreams& s) {
+  if (!r.charge(a.folders.size(), sizeof(uint64_t))) return;
   s.counts.assign(a.folders.size(), 1);
   uint64_t type = r.number();
+  // A folder of c streams states the sizes of all but its last one, each a
+  // number of at least one byte, so the streams beyond one per folder are
+  // counted against the bytes that remain.
+  uint64_t extra = 0;
   if (type == kNumUnpackStream) {
-    for (auto& c : s.counts) c = r.count(0);
+    for (auto& c : s.counts) {
+      c = r.number();
+      if (c > 1) extra += c - 1;
+      if (extra > r.left()) return r.fail(Status::kCorrupt);
+    }
     type = r.number();
   }
-  uint64_t total = 0;
-  for (const uint64_t c : s.counts) {
-    total += c;
-    if (c > r.left() * 8 + 1 || total > (uint64_t{1} << 32)) return r.fail(Status::kCorrupt);
-  }
-  // Count streams against the remaining bytes before allocating per stream.
-  if (total > r.left() * 8 + a.folders.size()) return r.fail(Status::kCorrupt);
+  const uint64_t total = a.folders.size() + extra;
+  // Per stream: its size, CRC and whether the CRC is known.
+  if (!r.charge(total, sizeof(uint64_t) + sizeof(uint32_t) + 1)) return;
   s.sizes.reserve(total);
   for (size_t i = 0; i < a.folders.size(); ++i) {
     const uint64_t c = s.counts[i];
@@ -324,19 +376,24 @@ void readSubStreamsInfo(Reader& r, const Archive& a, SubStreams& s) {
 }
 
 void readStreamsInfo(Reader& r, Archive& a, SubStreams* subStreams) {
+  bool unpackInfo = false;
   for (uint64_t type = r.number(); type != kEnd && !r.failed(); type = r.number()) {
-    if (type == kPackInfo) {
+    if (type == kPackInfo && !unpackInfo) {
       readPackInfo(r, a);
     } else if (type == kUnpackInfo) {
       readUnpackInfo(r, a);
+      unpackInfo = true;
     } else if (type == kSubStreamsInfo && subStreams) {
       readSubStreamsInfo(r, a, *subStreams);
     } else {
       r.fail(Status::kCorrupt);
     }
   }
+  // Packed streams that no folder reads.
+  if (!unpackInfo && !a.packSizes.empty()) r.fail(Status::kCorrupt);
   if (subStreams && subStreams->counts.empty() && !r.failed()) {
     // No substream record: one stream per folder.
+    if (!r.charge(a.folders.size(), 2 * sizeof(uint64_t) + sizeof(uint32_t) + 1)) return;
     for (const Folder& f : a.folders) {
       subStreams->counts.push_back(1);
       subStreams->sizes.push_back(f.unpackSize());
@@ -350,6 +407,7 @@ void readFilesInfo(Reader& r, Archive& a) {
   // A file takes at least one header byte (its name, or its share of the
   // property bit fields and times); more files than bytes is a lie.
   const uint64_t n = r.count(1);
+  if (!r.charge(n, sizeof(FileEntry) + sizeof(size_t)) || !r.charge((n + 7) / 8, 3)) return;
   a.files.resize(n);
   std::vector<bool> emptyStream(n, false), emptyFile, anti;
   uint64_t numEmpty = 0;
@@ -357,7 +415,7 @@ void readFilesInfo(Reader& r, Archive& a) {
     const uint64_t size = r.count(1);
     const uint8_t* data = r.bytes(size);
     if (!data) return;
-    Reader p(data, size);
+    Reader p(data, size, r.budget());
     switch (type) {
       case kEmptyStream:
         emptyStream = p.bits(n);
@@ -374,13 +432,16 @@ void readFilesInfo(Reader& r, Archive& a) {
       case kName: {
         if (p.byte() != 0) return r.fail(Status::kUnsupportedMethod);
         for (FileEntry& f : a.files) {
-          for (;;) {
-            if (p.left() < 2) return r.fail(Status::kCorrupt);
-            const uint8_t* c = p.bytes(2);
-            const char16_t ch = static_cast<char16_t>(c[0] | c[1] << 8);
-            if (ch == 0) break;
-            f.name.push_back(ch);
+          const uint8_t* c = p.peek();
+          size_t length = 0;
+          for (;; ++length) {
+            if (p.left() < 2 * (length + 1)) return r.fail(Status::kCorrupt);
+            if ((c[2 * length] | c[2 * length + 1]) == 0) break;
           }
+          p.skip(2 * (length + 1));
+          if (!p.charge(length + 1, sizeof(char16_t))) break;
+          f.name.resize(length);
+          for (size_t i = 0; i < length; ++i) f.name[i] = static_cast<char16_t>(c[2 * i] | c[2 * i + 1] << 8);
         }
         break;
       }
@@ -422,13 +483,16 @@ void readFilesInfo(Reader& r, Archive& a) {
   }
 }
 
-// Decodes the folders of an encoded header into one buffer.
+// Decodes the folders of an encoded header into one buffer, charged to
+// `budget` before it is decoded.
 Status decodeHeaderFolders(ByteSource& source, Archive& packed, const Text& password, const Limits& limits,
-                           std::vector<uint8_t>* out) {
+                           Budget& budget, std::vector<uint8_t>* out) {
   out->clear();
   for (size_t i = 0; i < packed.folders.size(); ++i) {
     const uint64_t size = packed.folders[i].unpackSize();
-    if (size > limits.memoryBytes || size > limits.memoryBytes - out->size()) return Status::kOutOfMemory;
+    if (size > limits.memoryBytes || size > limits.memoryBytes - out->size() || !budget.take(size, 1)) {
+      return Status::kOutOfMemory;
+    }
     std::unique_ptr<Stream> stream;
     Status s = openFolder(source, packed, i, password, limits, &stream);
     if (s != Status::kOk) return s;
@@ -531,7 +595,9 @@ bool findSignature(ByteSource& source, uint64_t from, uint64_t* offset) {
   return false;
 }
 
-Status readArchive(ByteSource& source, const Text& password, const Limits& limits, Archive* archive) {
+namespace {
+
+Status readHeader(ByteSource& source, const Text& password, const Limits& limits, Archive* archive) {
   *archive = Archive();
   uint64_t base = 0;
   if (!findSignature(source, 0, &base)) return Status::kNotArchive;
@@ -549,13 +615,23 @@ Status readArchive(ByteSource& source, const Text& password, const Limits& limit
     return Status::kTruncated;
   }
   if (nextSize > limits.memoryBytes) return Status::kOutOfMemory;
+  // The header's bytes as read from the archive: the plain header here, plus
+  // the packed streams of every encoded round below.
+  uint64_t inputBytes = nextSize;
+  const auto headerBudget = [&] {
+    const uint64_t scaled = inputBytes > UINT64_MAX / std::max<uint64_t>(limits.headerMemoryPerInputByte, 1)
+                                ? UINT64_MAX
+                                : inputBytes * limits.headerMemoryPerInputByte;
+    return scaled > UINT64_MAX - limits.headerMemoryBase ? UINT64_MAX : scaled + limits.headerMemoryBase;
+  };
   std::vector<uint8_t> bytes(static_cast<size_t>(nextSize));
   if (Status s = source.readAt(start + nextOffset, bytes.data(), bytes.size()); s != Status::kOk) return s;
   if (crc32(bytes.data(), bytes.size()) != nextCrc) return Status::kCrcError;
 
   // Encoded headers: each round unpacks the next header from a folder.
   for (int round = 0;; ++round) {
-    Reader r(bytes.data(), bytes.size());
+    Budget roundBudget(headerBudget());
+    Reader r(bytes.data(), bytes.size(), roundBudget);
     const uint64_t type = r.number();
     if (type == kHeader) break;
     if (type != kEncodedHeader || round >= 4) return Status::kCorrupt;
@@ -565,13 +641,20 @@ Status readArchive(ByteSource& source, const Text& password, const Limits& limit
     if (r.failed()) return r.status();
     if (packed.folders.empty()) return Status::kCorrupt;
     if (Status s = setPackOffsets(source, packed); s != Status::kOk) return s;
+    // setPackOffsets keeps every packed stream inside the source: no overflow.
+    for (const uint64_t size : packed.packSizes) inputBytes += size;
     for (const Folder& f : packed.folders) archive->headerEncrypted |= folderIsEncrypted(f);
+    Budget decodeBudget(headerBudget());
     std::vector<uint8_t> next;
-    if (Status s = decodeHeaderFolders(source, packed, password, limits, &next); s != Status::kOk) return s;
+    if (Status s = decodeHeaderFolders(source, packed, password, limits, decodeBudget, &next); s != Status::kOk) {
+      return s;
+    }
     bytes.swap(next);
   }
 
-  Reader r(bytes.data(), bytes.size());
+  Budget budget(headerBudget());
+  if (!budget.take(bytes.size(), 1)) return Status::kOutOfMemory;
+  Reader r(bytes.data(), bytes.size(), budget);
   r.number();  // kHeader
   SubStreams subStreams;
   uint64_t type = r.number();
@@ -597,6 +680,19 @@ Status readArchive(ByteSource& source, const Text& password, const Limits& limit
   if (Status s = setPackOffsets(source, *archive); s != Status::kOk) return s;
   if (subStreams.counts.size() != archive->folders.size()) return Status::kCorrupt;
   return linkFiles(*archive, subStreams);
+}
+
+}  // namespace
+
+Status readArchive(ByteSource& source, const Text& password, const Limits& limits, Archive* archive) {
+  // The budget keeps allocations in proportion to the input; a legitimately
+  // large header can still exceed what a 32-bit process can map.
+  try {
+    return readHeader(source, password, limits, archive);
+  } catch (const std::bad_alloc&) {
+    *archive = Archive();
+    return Status::kOutOfMemory;
+  }
 }
 
 }  // namespace zul::sevenzip

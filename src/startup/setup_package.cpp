@@ -222,11 +222,11 @@ Bytes readSectionBackward(SectionReader& io, const Text& path, std::string_view 
   return readLocated(io, path, locateSectionBackward(io, path, openMarker, closeMarker));
 }
 
-Bytes readStubPart(SectionReader& io, const Text& path, std::string_view openMarker) {
+bool findFirstPattern(SectionReader& io, const Text& path, std::string_view marker, uint64_t* offset) {
   uint64_t size = 0;
   auto file = openNonEmpty(io, path, &size);
-  if (!file) return {};
-  const Bytes open = pattern(openMarker);
+  if (!file) return false;
+  const Bytes open = pattern(marker);
   const PatternFinder finder(open);
   const uint64_t chunk = std::max(io.stubChunk, static_cast<uint64_t>(open.size()));
   Bytes buffer;
@@ -234,12 +234,19 @@ Bytes readStubPart(SectionReader& io, const Text& path, std::string_view openMar
     if (readChunk(*file, pos, size, chunk, &buffer) == 0) break;
     const size_t at = finder.first(buffer);
     if (at != std::string_view::npos) {
-      const uint64_t p = pos + at;
-      return p == 0 ? Bytes() : readRange(*file, 0, p - 1);
+      *offset = pos + at;
+      return true;
     }
     if (pos + chunk >= size) break;
   }
-  return {};
+  return false;
+}
+
+Bytes readStubPart(SectionReader& io, const Text& path, std::string_view openMarker) {
+  uint64_t p = 0;
+  if (!findFirstPattern(io, path, openMarker, &p) || p == 0) return {};
+  auto file = io.fs.open(path, OpenMode::kRead);
+  return file ? readRange(*file, 0, p - 1) : Bytes();
 }
 
 Bytes sectionBlockHead(std::string_view openMarker) {

@@ -89,6 +89,10 @@ bool copySectionForward(SectionReader& io, const Text& path, std::string_view op
 Bytes readSectionBackward(SectionReader& io, const Text& path, std::string_view openMarker,
                           std::string_view closeMarker);
 
+// The 0-based offset of the first `marker` + 0x01 in the file; false when
+// the file holds none.
+[[nodiscard]] bool findFirstPattern(SectionReader& io, const Text& path, std::string_view marker, uint64_t* offset);
+
 // The bytes before the gap byte that precedes the first opening pattern:
 // the stub's executable image. Empty when the pattern is missing.
 Bytes readStubPart(SectionReader& io, const Text& path, std::string_view openMarker);

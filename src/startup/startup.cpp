@@ -10,6 +10,7 @@
 #include "startup/command_line.h"
 #include "config/package_config.h"
 #include "startup/exit_code.h"
+#include "startup/payload_plan.h"
 
 namespace zul {
 namespace {
@@ -137,13 +138,13 @@ void preparePackage(StartupServices& s, SetupState& state) {
   if (s.md5Hex) state.configArchivePassword = s.md5Hex(p.system.ownResource("KEY", 250));
   if (s.extractArchive) s.extractArchive(archive, state.dataDir, state.configArchivePassword);
 
-  const Text packingMode = readSetupKey(p.fs, state, Text(keys::kPackingMode));
-  const size_t dash = packingMode.find('-');
-  if (dash != Text::npos && dash + 1 < packingMode.size()) {
-    const int64_t thresholdMiB = toInt(packingMode.substr(dash + 1));
+  const PayloadPlan plan = planPayload(readSetupKey(p.fs, state, Text(keys::kPackingMode)),
+                                       readSetupKey(p.fs, state, Text(keys::kVolumeCount)),
+                                       readSetupKey(p.fs, state, Text(keys::kVolumeSize)));
+  if (plan.copySection) {
     uint64_t ownSize = 0;
     if (auto own = p.fs.open(ownPath, OpenMode::kRead)) own->size(&ownSize);
-    const bool showWait = static_cast<int64_t>(ownSize) >= thresholdMiB * 1048576 && s.showWaitWindow;
+    const bool showWait = static_cast<int64_t>(ownSize) >= plan.waitWindowMiB * 1048576 && s.showWaitWindow;
     if (showWait) s.showWaitWindow();
     p.ui.pumpMessages();
     const Text copyPath = newTemporaryName(p, p.fs.tempFolder()) + ".7zzul";
@@ -155,17 +156,14 @@ void preparePackage(StartupServices& s, SetupState& state) {
 
   const Text productName = readSetupKey(p.fs, state, Text(keys::kProductName));
   const Text folder = withTrailingSlash(ownFolder(p));
-  const int32_t volumes = toInt(readSetupKey(p.fs, state, Text(keys::kVolumeCount)));
-  for (int32_t i = 1; i <= volumes; ++i) {
-    char number[16];
-    std::snprintf(number, sizeof number, ".%03d", static_cast<int>(i));
-    state.payloadPath = folder + productName + number;
+  for (int32_t i = 1; i <= plan.volumeCount; ++i) {
+    state.payloadPath = folder + volumeFileName(productName, i);
     if (!p.fs.exists(state.payloadPath)) {
       if (!silentInstallRequested(p.fs, state)) p.ui.showMessage(Text(kMissingVolume) + state.payloadPath, Text(kRunFailed));
       p.system.terminate(static_cast<uint32_t>(ExitCode::kMissingVolume));
     }
   }
-  if (!readSetupKey(p.fs, state, Text(keys::kVolumeSize)).empty()) state.payloadPath = folder + productName + ".001";
+  if (plan.readVolume > 0) state.payloadPath = folder + volumeFileName(productName, plan.readVolume);
 }
 
 RunMode determineRunMode(StartupServices& s, SetupState& state) {

@@ -73,7 +73,9 @@ def registry_export(wine):
         for line in text.splitlines():
             if line.startswith("["):
                 section = line
-            volatile = section.startswith(VOLATILE_SECTIONS)
+            # Key names are case-insensitive: Wine writes "Hardware" as often
+            # as "HARDWARE".
+            volatile = section.upper().startswith(tuple(v.upper() for v in VOLATILE_SECTIONS))
             if not volatile:
                 lines.add(line)
     return lines

@@ -1,9 +1,13 @@
-// The INI engine on arbitrary bytes: parsing, lookups and edits never crash,
-// and a value that was written reads back.
+// The INI engine on arbitrary bytes: parsing, lookups and edits never crash;
+// every edit it accepts reads back, one it refuses leaves the file as it was,
+// and no edit changes how another key reads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "config/ini_file.h"
 
@@ -19,31 +23,54 @@ std::string_view readBackForm(std::string_view v) {
   return v;
 }
 
+struct Edit {
+  std::string_view section, key, value;
+};
+
 }  // namespace
 
-// Input: three short fields (section, key, value) each ended by 0x00, then
-// the file's bytes.
+// Input: one byte whose value modulo 4, plus 1, is the number of edits; for
+// each edit three fields (section, key, value) ended by 0x00; then the file's
+// bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::string_view fields[3];
-  for (auto& field : fields) {
-    const size_t end = input.find('\0');
-    if (end == std::string_view::npos) return 0;
-    field = input.substr(0, end);
-    input.remove_prefix(end + 1);
+  if (size == 0) return 0;
+  std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::vector<Edit> edits(data[0] % 4 + 1);
+  for (Edit& e : edits) {
+    std::string_view* fields[] = {&e.section, &e.key, &e.value};
+    for (std::string_view* field : fields) {
+      const size_t end = input.find('\0');
+      if (end == std::string_view::npos) return 0;
+      *field = input.substr(0, end);
+      input.remove_prefix(end + 1);
+    }
   }
   zul::IniDocument doc(input);
-  (void)doc.value(fields[0], fields[1]);
-  const std::vector<zul::Text> names = doc.sectionNames();
-  (void)zul::profileValue(doc, fields[0], fields[1]);
+  (void)zul::profileValue(doc, edits[0].section, edits[0].key);
 
-  if (doc.setValue(fields[0], fields[1], fields[2])) {
-    const std::optional<zul::Text> back = doc.value(fields[0], fields[1]);
-    if (!back || *back != readBackForm(fields[2])) abort();
-    if (doc.sectionNames().size() > names.size() + 1) abort();
-    // The edit leaves the file's start as it was up to the first change.
+  std::vector<Edit> probes = edits;  // keys whose reading an edit may only change to its own value
+  for (const Edit& e : edits) {
+    const zul::Bytes before = doc.bytes();
+    const size_t sections = doc.sectionNames().size();
+    std::vector<std::optional<zul::Text>> readings;
+    for (const Edit& p : probes) readings.push_back(doc.value(p.section, p.key));
+
+    if (!doc.setValue(e.section, e.key, e.value)) {
+      if (doc.bytes() != before) abort();
+      continue;
+    }
+    const std::optional<zul::Text> back = doc.value(e.section, e.key);
+    if (!back || *back != readBackForm(e.value)) abort();
+    if (doc.sectionNames().size() > sections + 1) abort();
+    for (size_t i = 0; i < probes.size(); ++i) {
+      const std::optional<zul::Text> now = doc.value(probes[i].section, probes[i].key);
+      if (now != readings[i] && now != back) abort();
+    }
+    // What the document says is what its bytes say.
     const zul::IniDocument reparsed(doc.bytes());
-    if (reparsed.bytes() != doc.bytes()) abort();
+    for (const Edit& p : probes) {
+      if (reparsed.value(p.section, p.key) != doc.value(p.section, p.key)) abort();
+    }
   }
   return 0;
 }

@@ -3,12 +3,12 @@
 
 usage: example_install_test.py ZULPACK STUB WINE_RUN ROOT
 
-Builds the example around STUB (without its registry list while lists do
-not compile yet), installs it silently under Wine (WINE_RUN --root ROOT),
-checks the files, the shortcuts, the program run after the install, the
-registry values and the uninstaller, then uninstalls with `uninst.exe -hp`
-and checks that everything is gone. Exits 77 (skipped)
-when the stub or Wine is missing.
+Builds the example around STUB, the stub of the Windows tree that runs here,
+installs it silently under Wine (WINE_RUN --root ROOT), checks the files,
+the shortcuts, the program run after the install, the registry values and
+the uninstaller, then uninstalls with `uninst.exe -hp` and checks that
+everything is gone. A missing zulpack, stub or Wine is a failure: the test
+never passes without having run.
 """
 import os
 import re
@@ -19,7 +19,6 @@ import tempfile
 import time
 
 ZULPACK, STUB, WINE_RUN, ROOT = sys.argv[1:5]
-SKIP = 77
 INSTALL = "Program Files/演示软件"
 START_MENU = "users/{user}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/演示软件"
 
@@ -30,9 +29,13 @@ def wine(*args):
 
 def main():
     loader = subprocess.run([os.path.join(os.path.dirname(WINE_RUN), "wine-loader")], capture_output=True, text=True)
-    if not os.path.exists(STUB) or loader.returncode != 0 or not shutil.which(loader.stdout.strip() or "-"):
-        print("skipped: no stub or no Wine")
-        return SKIP
+    missing = [what for what, there in [(f"zulpack {ZULPACK}", os.path.isfile(ZULPACK)),
+                                        (f"stub {STUB}", os.path.isfile(STUB)),
+                                        ("Wine", loader.returncode == 0 and shutil.which(loader.stdout.strip() or "-"))]
+               if not there]
+    if missing:
+        print("FAIL: cannot run without", ", ".join(missing))
+        return 1
     shutil.rmtree(ROOT, ignore_errors=True)
     work = tempfile.mkdtemp(prefix="zulpack_example_")
     try:
@@ -65,12 +68,9 @@ def check(work):
     project, setup = os.path.join(work, "example"), os.path.join(work, "setup.exe")
     subprocess.run([ZULPACK, "init", project], check=True, capture_output=True)
     built = subprocess.run([ZULPACK, "build", project, "-o", setup, "--stub", STUB], capture_output=True, text=True)
-    # Until registry lists compile, the example is built without its list.
-    with_registry = built.returncode == 0
-    if not with_registry:
-        assert "not supported yet" in built.stderr, built.stderr
-        os.remove(os.path.join(project, "registry.txt"))
-        subprocess.run([ZULPACK, "build", project, "-o", setup, "--stub", STUB], check=True, capture_output=True)
+    if built.returncode != 0:
+        print("FAIL: the example does not build:", built.stderr)
+        return 1
 
     drive = os.path.join(ROOT, "prefix", "drive_c")
     if wine(setup, "-hp") != 0:
@@ -96,11 +96,10 @@ def check(work):
         if not os.path.isfile(os.path.join(start_menu, link)):
             failures.append(f"no start-menu shortcut {link}")
     key = "Software\\演示软件"
-    if with_registry:
-        expected = {'@="演示软件"', '"InstallDir"="C:\\Program Files\\演示软件"', '"Version"="1.0.0"',
-                    '"Installs"=dword:00000001', '"Flags"=hex:01,00,ff'}
-        if registry_key(key) != expected:
-            failures.append(f"registry: {registry_key(key)}, expected {expected}")
+    expected = {'@="演示软件"', '"InstallDir"="C:\\Program Files\\演示软件"', '"Version"="1.0.0"',
+                '"Installs"=dword:00000001', '"Flags"=hex:01,00,ff'}
+    if registry_key(key) != expected:
+        failures.append(f"registry: {registry_key(key)}, expected {expected}")
 
     if not failures:
         if wine(os.path.join(installed, "uninst.exe").replace(drive, "C:").replace("/", "\\"), "-hp") != 0:
@@ -114,9 +113,8 @@ def check(work):
             if os.path.exists(left):
                 failures.append(f"left after the uninstall: {left}: {os.listdir(left)}")
         # The list marks the key "remove": its values go at uninstall.
-        if with_registry and registry_key(key):
+        if registry_key(key):
             failures.append(f"registry values left after the uninstall: {registry_key(key)}")
-    print("registry list:", "installed and removed" if with_registry else "not compiled yet, left out")
 
     for f in failures:
         print("FAIL", f)

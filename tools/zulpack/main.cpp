@@ -22,6 +22,7 @@
 #include "project_template.h"
 #include "setup_writer.h"
 #include "startup/setup_package.h"
+#include "terminal_text.h"
 
 #ifndef ZUL_DEFAULT_STUB
 #define ZUL_DEFAULT_STUB ""
@@ -103,10 +104,15 @@ constexpr char kInspectHelp[] =
     "\n"
     "For a setup file: its role and sections, the configuration archive's files,\n"
     "the main keys of data.ini, the payload's volumes and files. For a 7z\n"
-    "archive: its files. Texts are printed in UTF-8. An encrypted payload is\n"
-    "listed only with its password (--password, or the one the package carries).\n"
+    "archive: its files. Every file's data is decoded and checked against its\n"
+    "CRC. The payload is read from where the installer reads it. Texts are\n"
+    "printed in UTF-8, control characters escaped (\\e, \\xNN, \\u{NNNN}).\n"
+    "An encrypted payload is listed only with its password (--password, or the\n"
+    "one the package carries).\n"
     "\n"
-    "exit codes: 0 success, 1 bad input or I/O failure, 2 wrong usage\n";
+    "exit codes: 0 success, 1 bad input, a damaged or cut file (a missing\n"
+    "section or marker, a damaged archive, a missing volume) or I/O failure,\n"
+    "2 wrong usage\n";
 
 constexpr char kInitHelp[] =
     "usage: zulpack init DIR\n"
@@ -126,7 +132,7 @@ int usage(const char* problem, const char* text = kUsageText) {
 }
 
 int failed(const std::string& message) {
-  std::fprintf(stderr, "zulpack: %s\n", message.c_str());
+  std::fprintf(stderr, "zulpack: %s\n", zul::pack::printable(message).c_str());
   return kFailed;
 }
 
@@ -274,13 +280,14 @@ void printSection(const char* name, const zul::SectionLocation& where) {
 
 void printEntries(const std::vector<zul::pack::EntryInfo>& entries) {
   for (const auto& e : entries) {
-    if (e.isDirectory) std::printf("  %12s  %s/\n", "<dir>", e.name.c_str());
-    else std::printf("  %12llu  %s\n", static_cast<unsigned long long>(e.size), e.name.c_str());
+    const std::string name = zul::pack::printable(e.name);
+    if (e.isDirectory) std::printf("  %12s  %s/\n", "<dir>", name.c_str());
+    else std::printf("  %12llu  %s\n", static_cast<unsigned long long>(e.size), name.c_str());
   }
 }
 
-// The payload's file list, or why it cannot be shown. False only on a
-// failure that is not a missing password.
+// The payload's file list, or why it cannot be shown; then every file's
+// data is checked. False on a failure that is not a missing password.
 bool printPayload(zul::pack::PackageReader& reader, const zul::Text& password, bool givenPassword) {
   std::vector<zul::pack::EntryInfo> entries;
   std::string error;
@@ -291,7 +298,7 @@ bool printPayload(zul::pack::PackageReader& reader, const zul::Text& password, b
                   reader.isSetupFile() ? "payload" : "contents");
       return true;
     }
-    std::fprintf(stderr, "zulpack: %s\n", error.c_str());
+    failed(error);
     return false;
   }
   uint64_t total = 0, files = 0;
@@ -305,6 +312,11 @@ bool printPayload(zul::pack::PackageReader& reader, const zul::Text& password, b
               static_cast<unsigned long long>(files),
               static_cast<unsigned long long>(total));
   printEntries(entries);
+  if (!reader.testPayload(password, &error)) {
+    failed(error);
+    return false;
+  }
+  std::printf("  every file's data checks out\n");
   return true;
 }
 
@@ -312,7 +324,9 @@ void printKeys(const zul::Bytes& dataIni) {
   namespace keys = zul::keys;
   const zul::IniDocument ini(dataIni);
   const zul::Text section(keys::kSetupSection);
-  const auto key = [&](std::string_view k) { return zul::gbkToUtf8(zul::profileValue(ini, section, k)); };
+  const auto key = [&](std::string_view k) {
+    return zul::pack::printable(zul::gbkToUtf8(zul::profileValue(ini, section, k)));
+  };
   std::printf("data.ini:\n");
   std::printf("  product name    %s\n", key(keys::kProductName).c_str());
   std::printf("  version         %s\n", key(keys::kProductVersion).c_str());
@@ -348,7 +362,7 @@ int inspect(const std::vector<std::string>& args) {
   }
   const zul::Bytes& mode = reader.packageMode();
   const char* role = mode == zul::kInstallerMode ? "installer" : mode == zul::kUninstallerMode ? "uninstaller" : "none";
-  std::printf("role: %s (package mode \"%s\")\n", role, zul::gbkToUtf8(mode).c_str());
+  std::printf("role: %s (package mode \"%s\")\n", role, zul::pack::printable(zul::gbkToUtf8(mode)).c_str());
   std::printf("  %-14s offset 0, size %llu\n", "stub", static_cast<unsigned long long>(reader.stubSize()));
   printSection("package mode", reader.modeSection());
   printSection("payload", reader.payloadSection());
@@ -359,25 +373,32 @@ int inspect(const std::vector<std::string>& args) {
   if (!reader.listConfig(&config, &error)) return failed(error);
   std::printf("configuration archive: %zu files\n", config.size());
   printEntries(config);
+  if (!reader.testConfig(&error)) return failed(error);
+  std::printf("  every file's data checks out\n");
   printKeys(reader.dataIni());
   if (!reader.volumes().empty()) {
     size_t present = 0;
     for (const auto& v : reader.volumes()) present += v.exists;
     std::printf("volumes: %zu named, %zu present\n", reader.volumes().size(), present);
     for (const auto& v : reader.volumes()) {
-      if (v.exists) std::printf("  %12llu  %s\n", static_cast<unsigned long long>(v.size), v.path.c_str());
-      else std::printf("  %12s  %s\n", "missing", v.path.c_str());
+      const std::string where = zul::pack::printable(v.path);
+      if (v.exists) std::printf("  %12llu  %s\n", static_cast<unsigned long long>(v.size), where.c_str());
+      else std::printf("  %12s  %s\n", "missing", where.c_str());
     }
-    if (present != reader.volumes().size()) {
-      std::printf("payload: not readable while a volume is missing\n");
-      return kOk;
-    }
+    // The installer stops at a missing volume.
+    if (present != reader.volumes().size()) return failed(path + ": a payload volume is missing");
   }
   if (!reader.installPasswordDigest().empty() && password.empty()) {
     std::printf("payload: encrypted with the install password; give --password to list its files\n");
-    return kOk;
+  } else if (!printPayload(reader, password, !password.empty())) {
+    return kFailed;
   }
-  return printPayload(reader, password, !password.empty()) ? kOk : kFailed;
+  // Every setup file zulpack writes has the block, empty when the payload is
+  // in volumes; the installer may still find the archive without it.
+  if (!reader.payloadSection().found) {
+    return failed(path + ": the payload section's markers are missing or damaged");
+  }
+  return kOk;
 }
 
 // Takes a setup file or archive apart into DIR, which must be missing or

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "config/ini_file.h"
 #include "config/package_config.h"
@@ -14,6 +15,7 @@
 #include "platform/fake/native_file_system.h"
 #include "sevenzip/archive.h"
 #include "sevenzip/extractor.h"
+#include "startup/payload_plan.h"
 
 namespace zul::pack {
 namespace {
@@ -24,6 +26,28 @@ namespace fs = std::filesystem;
 // file; no host path starts with "/\x01".
 const Text kConfigArchive = "/\x01zulpack-config.7z";
 const Text kPayloadArchive = "/\x01zulpack-payload.7z";
+// The destination of a test: files written there are decoded and checked,
+// then dropped.
+const Text kDiscardRoot = "/\x01zulpack-test";
+
+bool underDiscardRoot(const Text& path) { return path.rfind(kDiscardRoot, 0) == 0; }
+
+// A file that takes every write and keeps nothing.
+class DiscardFile : public RandomFile {
+ public:
+  bool size(uint64_t* bytes) override {
+    *bytes = size_;
+    return true;
+  }
+  size_t readAt(uint64_t, void*, size_t) override { return 0; }
+  bool writeAt(uint64_t offset, const void*, size_t count) override {
+    size_ = std::max<uint64_t>(size_, offset + count);
+    return true;
+  }
+
+ private:
+  uint64_t size_ = 0;
+};
 
 // A window [offset, offset + size) of another file, with its first bytes
 // replaced by `head` (the configuration archive's repaired signature).
@@ -127,7 +151,11 @@ class PackageReader::Files : public NativeFileSystem {
   };
   std::map<Text, Slice> slices;
 
+  // Folders made under the test destination, which holds no files.
+  std::set<Text> discardFolders;
+
   std::unique_ptr<RandomFile> open(const Text& path, OpenMode mode) override {
+    if (underDiscardRoot(path)) return mode == OpenMode::kCreate ? std::make_unique<DiscardFile>() : nullptr;
     const auto it = slices.find(path);
     if (it == slices.end()) return NativeFileSystem::open(path, mode);
     if (mode != OpenMode::kRead) return nullptr;
@@ -135,7 +163,33 @@ class PackageReader::Files : public NativeFileSystem {
     if (!file) return nullptr;
     return std::make_unique<SliceFile>(std::move(file), it->second.offset, it->second.size, it->second.head);
   }
-  bool exists(const Text& path) override { return slices.count(path) != 0 || NativeFileSystem::exists(path); }
+  bool exists(const Text& path) override {
+    if (underDiscardRoot(path)) return isDirectory(path);
+    return slices.count(path) != 0 || NativeFileSystem::exists(path);
+  }
+  bool isDirectory(const Text& path) override {
+    if (underDiscardRoot(path)) return path == kDiscardRoot || discardFolders.count(path) != 0;
+    return NativeFileSystem::isDirectory(path);
+  }
+  bool createDirectory(const Text& path) override {
+    if (!underDiscardRoot(path)) return NativeFileSystem::createDirectory(path);
+    discardFolders.insert(path);
+    return true;
+  }
+  bool removeFile(const Text& path) override { return underDiscardRoot(path) || NativeFileSystem::removeFile(path); }
+  bool moveFile(const Text& from, const Text& to) override {
+    if (underDiscardRoot(from) && underDiscardRoot(to)) return true;
+    return NativeFileSystem::moveFile(from, to);
+  }
+  bool getAttributes(const Text& path, uint32_t* attributes) override {
+    return !underDiscardRoot(path) && NativeFileSystem::getAttributes(path, attributes);
+  }
+  bool setAttributes(const Text& path, uint32_t attributes) override {
+    return underDiscardRoot(path) || NativeFileSystem::setAttributes(path, attributes);
+  }
+  bool setModificationTime(const Text& path, uint64_t filetime) override {
+    return underDiscardRoot(path) || NativeFileSystem::setModificationTime(path, filetime);
+  }
 };
 
 PackageReader::PackageReader() : files_(std::make_unique<Files>()) {}
@@ -178,7 +232,11 @@ bool PackageReader::open(const std::string& path, std::string* error) {
       packageMode_ = readSectionForward(io, file, kPackageModeOpen, kPackageModeClose);
       const uint64_t head = kPackageModeOpen.size() + 2;  // gap byte, marker, 0x01
       stubSize_ = modeSection_.offset >= head ? modeSection_.offset - head : 0;
-      return true;
+      if (packageMode_ == kUninstallerMode) return true;
+      *error = path + ": package mode \"" + gbkToUtf8(packageMode_) +
+               "\" but no configuration section: the file is cut short or damaged, and the installer has no "
+               "package to install";
+      return false;
     }
   }
   payloadArchive_ = file;
@@ -204,8 +262,15 @@ bool PackageReader::openSetupFile(std::string* error) {
   packageMode_ = readSectionForward(io, file, kPackageModeOpen, kPackageModeClose);
   const Bytes stub = readStubPart(io, file, kPackageModeOpen);
   stubSize_ = stub.size();
-  if (stub.empty()) {
-    *error = path_ + ": no package-mode section, so the stub part cannot be told apart";
+  if (stub.empty() || !modeSection_.found) {
+    *error = path_ + ": no package-mode section (damaged or missing markers): the program would not run as an "
+             "installer";
+    return false;
+  }
+  if (packageMode_ != kInstallerMode && packageMode_ != kUninstallerMode) {
+    *error = path_ + ": the package mode reads \"" + gbkToUtf8(packageMode_) +
+             "\", neither \"zul-1\" nor \"zul-2\": the section is damaged and the program would not run as an "
+             "installer";
     return false;
   }
   switch (configArchivePasswordOf(stub, &configPassword_)) {
@@ -259,14 +324,27 @@ bool PackageReader::openSetupFile(std::string* error) {
   const Text section(keys::kSetupSection);
   installPasswordDigest_ = profileValue(ini, section, keys::kInstallPassword);
   if (installPasswordDigest_.empty()) packagedPassword_ = profileValue(ini, section, keys::kPayloadPassword);
-  const int volumeCount = toInt(profileValue(ini, section, keys::kVolumeCount));
-  const bool inVolumes = volumeCount > 0 || !profileValue(ini, section, keys::kVolumeSize).empty();
-  if (!inVolumes) {
-    if (!payloadSection_.found) {
-      *error = path_ + ": no payload section";
+  // The payload is read from where the installer reads it.
+  const PayloadPlan plan = planPayload(profileValue(ini, section, keys::kPackingMode),
+                                       profileValue(ini, section, keys::kVolumeCount),
+                                       profileValue(ini, section, keys::kVolumeSize));
+  if (plan.readVolume == 0) {
+    if (!plan.copySection) {
+      // The setup file itself, in which the reader finds the first archive
+      // whose start header holds, as the installer's does.
+      payloadArchive_ = file;
+      return true;
+    }
+    // A copy of the section from its opening pattern on; the installer puts
+    // the signature's first two bytes back after the pattern.
+    uint64_t open = 0;
+    if (!findFirstPattern(io, file, kPayloadOpen, &open)) {
+      *error = path_ + ": no payload section (its opening marker is missing or damaged), and the packing mode "
+               "says the installer copies the payload out of the file by its markers";
       return false;
     }
-    files_->slices[kPayloadArchive] = {file, payloadSection_.offset, payloadSection_.size, Bytes()};
+    Bytes head = sectionBlockHead(kPayloadOpen).substr(1) + "7z";
+    files_->slices[kPayloadArchive] = {file, open, fileSize_ - open, std::move(head)};
     payloadArchive_ = kPayloadArchive;
     return true;
   }
@@ -276,19 +354,23 @@ bool PackageReader::openSetupFile(std::string* error) {
     return false;
   }
   const fs::path folder = fs::absolute(path_).parent_path();
-  for (int i = 1; i <= std::max(volumeCount, 1) && i <= 999; ++i) {
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, ".%03d", i);
+  const int32_t listed = std::min(std::max(plan.volumeCount, plan.readVolume), 999);
+  for (int32_t i = 1; i <= listed; ++i) {
     VolumeInfo volume;
-    volume.path = (folder / (gbkToUtf8(product) + suffix)).string();
+    volume.path = (folder / gbkToUtf8(volumeFileName(product, i))).string();
     std::error_code ec;
     volume.size = fs::file_size(volume.path, ec);
     volume.exists = !ec;
     if (ec) volume.size = 0;
     volumes_.push_back(volume);
   }
-  if (!hostPathToGbk(volumes_.front().path, &payloadArchive_)) {
-    *error = volumes_.front().path + ": the path has a character that GBK cannot hold";
+  if (plan.readVolume > listed) {
+    *error = path_ + ": data.ini names " + std::to_string(plan.readVolume) + " payload volumes; at most 999 are read";
+    return false;
+  }
+  const std::string& read = volumes_[static_cast<size_t>(plan.readVolume - 1)].path;
+  if (!hostPathToGbk(read, &payloadArchive_)) {
+    *error = read + ": the path has a character that GBK cannot hold";
     return false;
   }
   return true;
@@ -325,6 +407,34 @@ bool PackageReader::listConfig(std::vector<EntryInfo>* entries, std::string* err
   }
   for (const sevenzip::FileEntry& f : archive.files) {
     if (!f.isAnti) entries->push_back({utf16ToUtf8(f.name), f.isDirectory, f.size});
+  }
+  return true;
+}
+
+bool PackageReader::testConfig(std::string* error) {
+  if (!hasConfig()) return true;
+  sevenzip::ExtractOptions options;
+  options.password = configPassword_;
+  sevenzip::ExtractReport report;
+  files_->discardFolders.clear();
+  const sevenzip::Status status = sevenzip::extract(*files_, kConfigArchive, kDiscardRoot, options, &report);
+  if (status != sevenzip::Status::kOk) {
+    *error = path_ + ": configuration archive: " + describe(status, report.firstFailure);
+    return false;
+  }
+  return true;
+}
+
+bool PackageReader::testPayload(const Text& password, std::string* error) {
+  if (!payloadSource(error)) return false;
+  sevenzip::ExtractOptions options;
+  options.password = payloadPassword(password);
+  sevenzip::ExtractReport report;
+  files_->discardFolders.clear();
+  const sevenzip::Status status = sevenzip::extract(*files_, payloadArchive_, kDiscardRoot, options, &report);
+  if (status != sevenzip::Status::kOk) {
+    *error = payloadFailure(status, options.password, report.firstFailure);
+    return false;
   }
   return true;
 }

@@ -40,10 +40,15 @@ class PackageReader {
 
   // Opens the host file `path`. A file that starts with the 7z signature is
   // an archive; a file with a configuration section is a setup file, whose
-  // stub must carry the resource "KEY" 250 and whose configuration archive
-  // must open with the password derived from it; for a setup file data.ini
-  // is read, which tells where the payload lies. Anything else is tried as a
-  // 7z archive. False with `*error` set otherwise.
+  // package mode must read "zul-1" or "zul-2", whose stub must carry the
+  // resource "KEY" 250 and whose configuration archive must open with the
+  // password derived from it; for a setup file data.ini is read, which tells
+  // where the installer reads the payload: the setup file itself (the first
+  // archive found in it), a copy of its payload section, or a volume beside
+  // it, by the installer's own plan. A file with a package mode but no
+  // configuration section is an uninstaller when the mode is "zul-2", and a
+  // damaged setup file otherwise. Anything else is tried as a 7z archive.
+  // False with `*error` set otherwise.
   [[nodiscard]] bool open(const std::string& path, std::string* error);
 
   // A file made of the stub and appended sections: a setup file, or an
@@ -71,6 +76,11 @@ class PackageReader {
 
   // The configuration archive's entries (setup files only).
   [[nodiscard]] bool listConfig(std::vector<EntryInfo>* entries, std::string* error);
+  // Decodes every file of the configuration archive, or of the payload
+  // (password as for listPayload), and checks it against its CRC; nothing
+  // is written. False with the first failure's reason.
+  [[nodiscard]] bool testConfig(std::string* error);
+  [[nodiscard]] bool testPayload(const Text& password, std::string* error);
   // Extracts the configuration archive into the host folder `dir`.
   [[nodiscard]] bool extractConfig(const std::string& dir, std::string* error);
 

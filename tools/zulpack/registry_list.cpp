@@ -4,11 +4,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "config/compressed_container.h"
 #include "config/data_block.h"
@@ -30,18 +30,32 @@ constexpr std::string_view kRoots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG
 
 std::string at(const std::string& label, int line) { return label + ":" + std::to_string(line) + ": "; }
 
+// Memory stays near the size of the text: the output starts at the input's
+// size and grows only when the conversion needs more.
 bool convert(const char* to, const char* from, std::string_view in, std::string* out) {
   out->clear();
   if (in.empty()) return true;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string buffer(in.size() * 4 + 4, '\0');
+  out->resize(in.size() + 16);
   char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size(), dstLeft = buffer.size();
-  char* dst = buffer.data();
-  const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0;
+  size_t srcLeft = in.size(), done = 0;
+  bool ok = true;
+  while (srcLeft > 0) {
+    char* dst = out->data() + done;
+    size_t dstLeft = out->size() - done;
+    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    done = out->size() - dstLeft;
+    if (rc != static_cast<size_t>(-1)) continue;
+    if (errno != E2BIG) {
+      ok = false;
+      break;
+    }
+    out->resize(out->size() + srcLeft + in.size() / 2 + 16);
+  }
   iconv_close(cd);
-  if (ok) *out = buffer.substr(0, dst - buffer.data());
+  if (ok) out->resize(done);
+  else out->clear();
   return ok;
 }
 
@@ -63,15 +77,18 @@ std::string asciiLowerCopy(std::string_view s) {
   return out;
 }
 
+// The whole file in one buffer of its size. Larger than the installer's
+// container can hold, it is refused unread.
 bool readHostFile(const fs::path& path, std::string* data) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return false;
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kContainerOutputLimit) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  *data = buffer.str();
-  return static_cast<bool>(in) || in.eof();
+  data->resize(static_cast<size_t>(size));
+  in.read(data->data(), static_cast<std::streamsize>(size));
+  return in.gcount() == static_cast<std::streamsize>(size);
 }
 
 // True when `script` starts as the registry editor's scripts do: 8-bit
@@ -289,13 +306,14 @@ std::vector<Text> blockNames(size_t i) {
   return {"REGpath" + n, "REGtype" + n, "REGoff" + n, "REGname" + n, "REGdata" + n};
 }
 
-Bytes block(std::string_view name, std::string_view content) {
-  Bytes b(name);
-  b += '\x01';
-  b.append(content);
-  b.append(name);
-  b.append(kBlockEndMarker);
-  return b;
+// Appends block `name` holding `content` to `out`, without a copy of a
+// content that may be as large as the list.
+void appendBlock(Bytes& out, std::string_view name, std::string_view content) {
+  out.append(name);
+  out += '\x01';
+  out.append(content);
+  out.append(name);
+  out.append(kBlockEndMarker);
 }
 
 // Entry numbers k whose "REGdata" k opening occurs in `content`.
@@ -336,14 +354,12 @@ bool parseRegistryList(std::string_view bytes, const fs::path& project, const st
     start = end + 1;
     const std::string where = at(label, lineNumber);
 
-    std::string text;
-    if (utf8) {
-      text = std::string(raw);
-    } else if (!convert("UTF-8", "GBK", raw, &text)) {
+    std::string converted;
+    if (!utf8 && !convert("UTF-8", "GBK", raw, &converted)) {
       *error = where + "neither UTF-8 nor GBK text";
       return false;
     }
-    const std::string_view line = trim(text);
+    const std::string_view line = trim(utf8 ? raw : std::string_view(converted));
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
 
     if (line.front() == '[') {
@@ -357,6 +373,11 @@ bool parseRegistryList(std::string_view bytes, const fs::path& project, const st
     std::string_view rest;
     if (!parseName(line, where, &name, &quoted, &rest, error)) return false;
 
+    if (entries->size() == kMaxEntries) {
+      *error = where + "more than " + std::to_string(kMaxEntries) + " entries; the installer reads at most " +
+               std::to_string(kMaxEntries);
+      return false;
+    }
     RegistryListEntry entry;
     entry.line = lineNumber;
     if (!quoted && name == "import") {
@@ -366,7 +387,7 @@ bool parseRegistryList(std::string_view bytes, const fs::path& project, const st
       }
       const fs::path script = project / fs::path(std::string(rest));
       if (!readHostFile(script, &entry.data)) {
-        *error = where + "import: " + script.string() + ": cannot be read";
+        *error = where + "import: " + script.string() + ": cannot be read, or larger than the installer's 256 MiB";
         return false;
       }
       if (!isRegistryScript(entry.data)) {
@@ -405,11 +426,6 @@ bool parseRegistryList(std::string_view bytes, const fs::path& project, const st
     entry.remove = removeKey;
     entries->push_back(std::move(entry));
   }
-  if (entries->size() > kMaxEntries) {
-    *error = label + ": " + std::to_string(entries->size()) + " entries; the installer reads at most " +
-             std::to_string(kMaxEntries);
-    return false;
-  }
   return true;
 }
 
@@ -429,11 +445,20 @@ bool encodeRegistryEntries(const std::vector<RegistryListEntry>& entries, const 
   // (data blocks; the text fields hold no control characters): the count and
   // the text blocks go first, then the data blocks, each after every data
   // block whose opening its content holds.
-  Bytes out = block("num", std::to_string(count));
+  // One buffer of the final size: the store may be as large as the list.
+  size_t total = 0;
   for (size_t i = 1; i <= count; ++i) {
     const std::vector<Text> names = blockNames(i);
     const std::vector<std::string_view> values = fields(entries[i - 1]);
-    for (size_t f = 0; f + 1 < names.size(); ++f) out += block(names[f], values[f]);
+    for (size_t f = 0; f < names.size(); ++f) total += 2 * names[f].size() + 1 + values[f].size() + 3;
+  }
+  Bytes out;
+  out.reserve(total + 32);
+  appendBlock(out, "num", std::to_string(count));
+  for (size_t i = 1; i <= count; ++i) {
+    const std::vector<Text> names = blockNames(i);
+    const std::vector<std::string_view> values = fields(entries[i - 1]);
+    for (size_t f = 0; f + 1 < names.size(); ++f) appendBlock(out, names[f], values[f]);
   }
   std::vector<std::set<size_t>> needs(count + 1);  // data blocks that must precede block i
   std::vector<std::vector<size_t>> neededBy(count + 1);
@@ -452,7 +477,7 @@ bool encodeRegistryEntries(const std::vector<RegistryListEntry>& entries, const 
   while (!ready.empty()) {
     const size_t i = *ready.begin();
     ready.erase(ready.begin());
-    out += block("REGdata" + std::to_string(i), entries[i - 1].data);
+    appendBlock(out, "REGdata" + std::to_string(i), entries[i - 1].data);
     ++placed;
     for (size_t j : neededBy[i]) {
       needs[j].erase(i);
@@ -478,7 +503,7 @@ bool encodeRegistryEntries(const std::vector<RegistryListEntry>& entries, const 
     const std::vector<Text> names = blockNames(i);
     const std::vector<std::string_view> values = fields(entries[i - 1]);
     for (size_t f = 0; f < names.size(); ++f) {
-      if (findDataBlock(out, names[f]) != values[f]) {
+      if (findDataBlockView(out, names[f]) != values[f]) {
         *error = at(label, entries[i - 1].line) + "its text would be cut short or misread: it holds \"" +
                  names[f] + "end\" or another block's pattern";
         return false;
@@ -491,17 +516,24 @@ bool encodeRegistryEntries(const std::vector<RegistryListEntry>& entries, const 
 
 bool compressContainer(std::string_view plain, Bytes* container) {
   if (plain.empty() || plain.size() > kContainerOutputLimit) return false;
-  uLongf size = compressBound(static_cast<uLong>(plain.size()));
-  Bytes deflated(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
-                static_cast<uLong>(plain.size()), Z_BEST_COMPRESSION) != Z_OK) {
-    return false;
-  }
-  deflated.resize(size);
+  z_stream zs{};
+  if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK) return false;
   Bytes out(kContainerMagic);
   const uint32_t length = static_cast<uint32_t>(plain.size());
   for (int b = 0; b < 4; ++b) out += static_cast<char>(length >> (8 * b));
-  out += deflated;
+  // The stream grows with what deflate produces, not with the plain size.
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+  zs.avail_in = static_cast<uInt>(plain.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    char chunk[1 << 16];
+    zs.next_out = reinterpret_cast<Bytef*>(chunk);
+    zs.avail_out = sizeof chunk;
+    rc = deflate(&zs, Z_FINISH);
+    out.append(chunk, sizeof chunk - zs.avail_out);
+  }
+  deflateEnd(&zs);
+  if (rc != Z_STREAM_END) return false;
   *container = std::move(out);
   return true;
 }
@@ -520,15 +552,17 @@ bool addRegistryList(const fs::path& project, std::vector<ArchiveEntry>* config,
   }
   std::string bytes;
   if (!readHostFile(list, &bytes)) {
-    *error = label + ": cannot be read";
+    *error = label + ": cannot be read, or larger than the installer's 256 MiB";
     return false;
   }
+  // Each stage's input is let go once the next holds its content, so the
+  // list costs about twice its size at most.
   std::vector<RegistryListEntry> entries;
   Bytes store, container;
-  if (!parseRegistryList(bytes, project, label, &entries, error) ||
-      !encodeRegistryEntries(entries, label, &store, error)) {
-    return false;
-  }
+  if (!parseRegistryList(bytes, project, label, &entries, error)) return false;
+  std::string().swap(bytes);
+  if (!encodeRegistryEntries(entries, label, &store, error)) return false;
+  std::vector<RegistryListEntry>().swap(entries);
   if (!compressContainer(store, &container) || decompressBytes(container) != store) {
     *error = label + ": the list is too large for the installer's container";
     return false;

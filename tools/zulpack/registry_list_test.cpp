@@ -175,6 +175,10 @@ TEST_F(RegistryListTest, MistakesNameTheFileLineAndReason) {
   std::string wide = "\xFF\xFE"s;
   for (char c : std::string_view("Windows Registry Editor Version 5.00\r\n\"v\"=\"%InstallPath%\"")) wide += {c, '\0'};
   writeHost(root_ / "wide.reg", wide);
+  // One value more than the installer reads: refused at that line, before
+  // the rest of a long list is held.
+  std::string tooMany = "[HKEY_CURRENT_USER\\S]\n";
+  for (int i = 0; i <= 4096; ++i) tooMany += "v = sz:x\n";
   struct Case {
     std::string list;
     int line;
@@ -209,6 +213,7 @@ TEST_F(RegistryListTest, MistakesNameTheFileLineAndReason) {
       {"[HKEY_CURRENT_USER\\S]\nv = sz:a\x01\n", 2, "control character"},
       {"[HKEY_CURRENT_USER\\S]\r\nv = sz:\xB1\xFF\xFF\r\n", 2, "neither UTF-8 nor GBK"},
       {"[HKEY_CURRENT_USER\\S]\nv = sz:see REGdata1end\n", 2, "\"REGdata1end\""},
+      {tooMany, 4098, "more than 4096 entries"},
   };
   for (const Case& c : cases) {
     std::vector<RegistryEntry> entries;

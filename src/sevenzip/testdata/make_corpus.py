@@ -211,3 +211,28 @@ write("good-attributes.7z", archive(b"hidden\n" + b"read-only\n", header(
                      names("hidden.txt", "ro-hidden.txt", "hdir") +
                      b"\x14" + num(2 + 24) + b"\x01\x00" + struct.pack("<QQQ", T0, T1, T2) +
                      b"\x15" + num(2 + 12) + b"\x01\x00" + struct.pack("<III", 0x22, 0x23, 0x12)))))
+
+# Headers that claim more than their input can back. Packed streams that no
+# folder reads, in a plain header:
+write("bad-unused-pack-streams.7z", archive(content, b"\x01\x04\x06" + num(0) + num(3) + b"\x09" + num(len(content)) +
+                                            num(0) + num(0) + b"\x00\x00\x00"))
+
+
+def encoded(plain_header):
+    """An archive whose header is LZMA2-packed: a few KiB that decode into
+    `plain_header`."""
+    import lzma
+    packed = lzma.compress(plain_header, format=lzma.FORMAT_RAW,
+                           filters=[{"id": lzma.FILTER_LZMA2, "dict_size": 1 << 20}])
+    streams = (b"\x06" + num(0) + num(1) + b"\x09" + num(len(packed)) + b"\x00" +
+               b"\x07\x0b" + num(1) + b"\x00" + folder([coder(LZMA2, b"\x10")]) + b"\x0c" + num(len(plain_header)) +
+               b"\x0a\x01" + crc(plain_header) + b"\x00" + b"\x00")
+    return archive(packed, b"\x17" + streams)
+
+
+# 100,000,000 files, each count backed by a byte of padding, and as many
+# packed streams of size 0: 100 MB headers packed into 14 KiB.
+HUGE = 100_000_000
+write("bad-header-bomb-files.7z", encoded(b"\x01\x05" + num(HUGE) + b"\x19" + num(HUGE) + bytes(HUGE) + b"\x00\x00"))
+write("bad-header-bomb-pack-streams.7z",
+      encoded(b"\x01\x04\x06" + num(0) + num(HUGE) + b"\x09" + bytes(HUGE) + b"\x00\x00\x00"))
