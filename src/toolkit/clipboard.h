@@ -7,7 +7,7 @@
 
 #include "base/text.h"
 
-namespace zul {
+namespace zul::toolkit {
 
 class Clipboard {
  public:
@@ -19,4 +19,4 @@ class Clipboard {
   virtual bool setText(std::string_view text) = 0;
 };
 
-}  // namespace zul
+}  // namespace zul::toolkit

@@ -2,7 +2,7 @@
 // truncate every value to an integer.
 #pragma once
 
-namespace zul {
+namespace zul::toolkit {
 
 struct IntRect {
   int left = 0;
@@ -18,4 +18,4 @@ struct IntRect {
   friend bool operator==(const IntRect&, const IntRect&) = default;
 };
 
-}  // namespace zul
+}  // namespace zul::toolkit

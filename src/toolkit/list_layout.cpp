@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zul {
+namespace zul::toolkit {
 
 void ListLayout::update(const ListMetrics& metrics) {
   metrics_ = metrics;
@@ -16,7 +16,7 @@ void ListLayout::setItemCount(int count) {
 
 void ListLayout::arrange() {
   const ListMetrics& m = metrics_;
-  const bool report = m.view == ListViewType::Report;
+  const bool report = m.view == ListViewType::kReport;
   content_ = {2, 2, m.width - 4, m.height - 4};
   const int lineRow = m.lineHeight + 3;
   if (!report || !m.headerShown) {
@@ -29,7 +29,7 @@ void ListLayout::arrange() {
   const IntRect area{content_.left, content_.top + headerHeight_, content_.width, content_.height - headerHeight_};
 
   int rows = m.itemCount;
-  if (m.view == ListViewType::Grid) {
+  if (m.view == ListViewType::kGrid) {
     rowHeight_ = lineRow + m.itemImageHeight + 8;
     cellWidth_ = rowHeight_ + 20;
     // A grid narrower than one cell still shows one per row.
@@ -94,7 +94,7 @@ bool ListLayout::setHorizontalPosition(int position) {
 
 IntRect ListLayout::itemRect(int item) const {
   const int top = rowOf(item) * rowHeight_ + verticalOffset_;
-  if (metrics_.view == ListViewType::Grid) {
+  if (metrics_.view == ListViewType::kGrid) {
     return {(item - 1) % cellsPerRow_ * cellWidth_, top, cellWidth_, rowHeight_};
   }
   return {0, top, totalWidth_, rowHeight_};
@@ -113,7 +113,7 @@ int ListLayout::itemAt(int x, int y) const {
   if (!items_.contains(x, y) || rowHeight_ <= 0) return 0;
   const int rx = x - items_.left, ry = y - items_.top;
   int column = 0;
-  if (metrics_.view == ListViewType::Grid) {
+  if (metrics_.view == ListViewType::kGrid) {
     column = rx / cellWidth_;
     if (column >= cellsPerRow_) return 0;
   } else if (rx < horizontalOffset_ || rx >= horizontalOffset_ + totalWidth_) {
@@ -124,7 +124,7 @@ int ListLayout::itemAt(int x, int y) const {
 }
 
 int ListLayout::columnAt(int x, const ListModel& model) const {
-  if (metrics_.view != ListViewType::Report) return 0;
+  if (metrics_.view != ListViewType::kReport) return 0;
   const int rx = x - items_.left - horizontalOffset_;
   int right = 0;
   for (int c = 1; c <= model.columnCount(); ++c) {
@@ -152,8 +152,8 @@ bool ListLayout::scrollIntoView(int item) {
 
 bool ListLayout::wheel(int delta) {
   if (!verticalShown_) return false;
-  const int step = (metrics_.view == ListViewType::Report ? 3 : 1) * rowHeight_;
+  const int step = (metrics_.view == ListViewType::kReport ? 3 : 1) * rowHeight_;
   return setVerticalPosition(-verticalOffset_ + (delta > 0 ? -step : step));
 }
 
-}  // namespace zul
+}  // namespace zul::toolkit

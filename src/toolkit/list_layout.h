@@ -7,15 +7,15 @@
 #include "toolkit/int_rect.h"
 #include "toolkit/list_model.h"
 
-namespace zul {
+namespace zul::toolkit {
 
-enum class ListViewType { Report = 0, Grid = 1, List = 2 };
+enum class ListViewType { kReport = 0, kGrid = 1, kList = 2 };
 
 // What the layout depends on.
 struct ListMetrics {
   int width = 0;                 // the control's size
   int height = 0;
-  ListViewType view = ListViewType::Report;
+  ListViewType view = ListViewType::kReport;
   bool headerShown = true;       // honoured in report view only
   int lineHeight = 0;            // the font's line height, truncated
   int headerImageHeight = 0;     // of the header image list; 0: none
@@ -109,4 +109,4 @@ class ListLayout {
   int horizontalOffset_ = 0;
 };
 
-}  // namespace zul
+}  // namespace zul::toolkit

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zul {
+namespace zul::toolkit {
 namespace {
 
 ListMetrics report(int w, int h, int lineHeight, int columns, int count) {
@@ -24,14 +24,14 @@ TEST(ListLayoutTest, RowAndHeaderHeights) {
     int row, headerHeight;
   };
   const Case cases[] = {
-      {"no images: line height + 6", ListViewType::Report, true, 12, 0, 0, 18, 21},
-      {"24-pixel images", ListViewType::Report, true, 12, 0, 24, 30, 21},
-      {"images shorter than line + 3", ListViewType::Report, true, 12, 0, 14, 18, 21},
-      {"tall header images", ListViewType::Report, true, 12, 32, 0, 18, 38},
-      {"header images shorter than a row", ListViewType::Report, true, 12, 10, 0, 18, 21},
-      {"hidden header", ListViewType::Report, false, 12, 0, 0, 18, 0},
-      {"list view has no header", ListViewType::List, true, 14, 0, 0, 20, 0},
-      {"grid: line + 3 + image + 8", ListViewType::Grid, true, 12, 0, 24, 47, 0},
+      {"no images: line height + 6", ListViewType::kReport, true, 12, 0, 0, 18, 21},
+      {"24-pixel images", ListViewType::kReport, true, 12, 0, 24, 30, 21},
+      {"images shorter than line + 3", ListViewType::kReport, true, 12, 0, 14, 18, 21},
+      {"tall header images", ListViewType::kReport, true, 12, 32, 0, 18, 38},
+      {"header images shorter than a row", ListViewType::kReport, true, 12, 10, 0, 18, 21},
+      {"hidden header", ListViewType::kReport, false, 12, 0, 0, 18, 0},
+      {"list view has no header", ListViewType::kList, true, 14, 0, 0, 20, 0},
+      {"grid: line + 3 + image + 8", ListViewType::kGrid, true, 12, 0, 24, 47, 0},
   };
   for (const Case& c : cases) {
     ListMetrics m = report(300, 200, c.lineHeight, 100, 0);
@@ -101,7 +101,7 @@ TEST(ListLayoutTest, WheelScrollsOnlyWithAVerticalBar) {
   }
   // List view: one row per notch.
   ListMetrics m = report(200, 100, 12, 150, 20);
-  m.view = ListViewType::List;
+  m.view = ListViewType::kList;
   ListLayout list;
   list.update(m);
   list.wheel(-120);
@@ -134,8 +134,8 @@ TEST(ListLayoutTest, TheNewestLogItemStaysTheLastVisibleRow) {
 TEST(ListLayoutTest, VisibleRangeAndHitTesting) {
   ListLayout l;
   ListModel model;
-  model.insertColumn(0, {"a", ColumnAlign::Near, 60, -1});
-  model.insertColumn(0, {"b", ColumnAlign::Near, 80, -1});
+  model.insertColumn(0, {"a", ColumnAlign::kNear, 60, -1});
+  model.insertColumn(0, {"b", ColumnAlign::kNear, 80, -1});
   l.update(report(200, 100, 12, model.totalColumnWidth(), 20));
   // Items area from y 23, 75 high, rows of 18.
   EXPECT_EQ(l.visible().first, 1);
@@ -168,7 +168,7 @@ TEST(ListLayoutTest, VisibleRangeAndHitTesting) {
 
 TEST(ListLayoutTest, GridCellsAndRows) {
   ListMetrics m = report(300, 200, 12, 0, 10);
-  m.view = ListViewType::Grid;
+  m.view = ListViewType::kGrid;
   m.itemImageHeight = m.itemImageWidth = 16;
   ListLayout l;
   l.update(m);
@@ -186,4 +186,4 @@ TEST(ListLayoutTest, GridCellsAndRows) {
 }
 
 }  // namespace
-}  // namespace zul
+}  // namespace zul::toolkit

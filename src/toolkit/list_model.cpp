@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zul {
+namespace zul::toolkit {
 
 const ListCell* ListItem::cell(int column) const {
   if (column == 1) return &first;
@@ -201,26 +201,26 @@ int ListModel::findValue(uint32_t value, int start) const {
 
 bool ListModel::isSelected(int item) const {
   const ListItem* it = this->item(item);
-  return it && it->state == ItemState::Selected;
+  return it && it->state == ItemState::kSelected;
 }
 
 void ListModel::add(int item) {
   ListItem& it = items_[static_cast<size_t>(item - 1)];
-  if (it.state == ItemState::Selected) return;
-  it.state = ItemState::Selected;
+  if (it.state == ItemState::kSelected) return;
+  it.state = ItemState::kSelected;
   selection_.push_back(item);
 }
 
 void ListModel::drop(int item) {
   ListItem& it = items_[static_cast<size_t>(item - 1)];
-  if (it.state != ItemState::Selected) return;
-  it.state = item == hot_ ? ItemState::Hot : ItemState::Normal;
+  if (it.state != ItemState::kSelected) return;
+  it.state = item == hot_ ? ItemState::kHot : ItemState::kNormal;
   selection_.erase(std::find(selection_.begin(), selection_.end(), item));
 }
 
 void ListModel::setSelectionMode(SelectionMode mode) {
   selectionMode_ = mode;
-  if (mode == SelectionMode::Multiple || selection_.size() <= 1) return;
+  if (mode == SelectionMode::kMultiple || selection_.size() <= 1) return;
   const int keep = isSelected(focus_) ? focus_ : selection_.front();
   clearSelection();
   add(keep);
@@ -228,7 +228,7 @@ void ListModel::setSelectionMode(SelectionMode mode) {
 
 bool ListModel::select(int item) {
   if (!this->item(item)) return false;
-  if (selectionMode_ == SelectionMode::Single) {
+  if (selectionMode_ == SelectionMode::kSingle) {
     while (!selection_.empty() && selection_.front() != item) drop(selection_.front());
     while (selection_.size() > 1) drop(selection_.back());
   }
@@ -244,7 +244,7 @@ bool ListModel::deselect(int item) {
 }
 
 void ListModel::selectAll() {
-  if (selectionMode_ == SelectionMode::Single) return;
+  if (selectionMode_ == SelectionMode::kSingle) return;
   for (int i = 1; i <= itemCount(); ++i) add(i);
 }
 
@@ -257,7 +257,7 @@ void ListModel::clearSelection() {
 bool ListModel::press(int item, MouseButton button, KeyModifiers keys) {
   if (!this->item(item)) return false;
   const std::vector<int> before = selection_;
-  if (selectionMode_ == SelectionMode::Single) {
+  if (selectionMode_ == SelectionMode::kSingle) {
     if (focus_ != item && isSelected(focus_)) drop(focus_);
     select(item);
   } else if (keys.ctrl) {
@@ -272,7 +272,7 @@ bool ListModel::press(int item, MouseButton button, KeyModifiers keys) {
       if (i == item) break;
     }
   } else {
-    if (button == MouseButton::Left || !isSelected(item)) {
+    if (button == MouseButton::kLeft || !isSelected(item)) {
       clearSelection();
       add(item);
     }
@@ -289,12 +289,12 @@ ListModel::Hover ListModel::hover(int item, int column) {
   hotColumn_ = column;
   if (item == hot_) return change;
   if (hot_ != 0 && !isSelected(hot_)) {
-    items_[static_cast<size_t>(hot_ - 1)].state = ItemState::Normal;
+    items_[static_cast<size_t>(hot_ - 1)].state = ItemState::kNormal;
     change.unhot = hot_;
   }
   hot_ = item;
   if (item != 0 && !isSelected(item)) {
-    items_[static_cast<size_t>(item - 1)].state = ItemState::Hot;
+    items_[static_cast<size_t>(item - 1)].state = ItemState::kHot;
     change.hot = item;
   }
   return change;
@@ -302,7 +302,7 @@ ListModel::Hover ListModel::hover(int item, int column) {
 
 int ListModel::leave() {
   const int was = hot_;
-  if (was != 0 && !isSelected(was)) items_[static_cast<size_t>(was - 1)].state = ItemState::Normal;
+  if (was != 0 && !isSelected(was)) items_[static_cast<size_t>(was - 1)].state = ItemState::kNormal;
   hot_ = hotColumn_ = 0;
   return was;
 }
@@ -315,4 +315,4 @@ bool ListModel::hotTrack(int item) {
   return true;
 }
 
-}  // namespace zul
+}  // namespace zul::toolkit

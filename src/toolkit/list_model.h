@@ -12,17 +12,17 @@
 
 #include "base/text.h"
 
-namespace zul {
+namespace zul::toolkit {
 
 using Argb = uint32_t;  // 32-bit colour, alpha in the top byte; 0: not set
 
-enum class ItemState : uint8_t { Normal = 0, Hot = 1, Selected = 4 };
+enum class ItemState : uint8_t { kNormal = 0, kHot = 1, kSelected = 4 };
 
-enum class SelectionMode { Single, Multiple };
+enum class SelectionMode { kSingle, kMultiple };
 
-enum class ColumnAlign { Near = 0, Centre = 1, Far = 2 };
+enum class ColumnAlign { kNear = 0, kCentre = 1, kFar = 2 };
 
-enum class MouseButton { Left, Right };
+enum class MouseButton { kLeft, kRight };
 
 struct KeyModifiers {
   bool ctrl = false;
@@ -31,7 +31,7 @@ struct KeyModifiers {
 
 struct ListColumn {
   Text title;
-  ColumnAlign align = ColumnAlign::Near;
+  ColumnAlign align = ColumnAlign::kNear;
   int width = 50;   // pixels
   int image = -1;   // header image index, -1: none
 };
@@ -47,7 +47,7 @@ struct ListItem {
   uint32_t value = 0;           // the caller's own
   Argb textColour = 0;          // 0: the list's text colour
   int32_t indent = 0;           // first column, in item-image widths
-  ItemState state = ItemState::Normal;
+  ItemState state = ItemState::kNormal;
   bool checked = false;
 
   const ListCell* cell(int column) const;
@@ -151,10 +151,10 @@ class ListModel {
   std::vector<ListColumn> columns_;
   std::vector<ListItem> items_;
   std::vector<int> selection_;
-  SelectionMode selectionMode_ = SelectionMode::Single;
+  SelectionMode selectionMode_ = SelectionMode::kSingle;
   int focus_ = 0;
   int hot_ = 0;
   int hotColumn_ = 0;
 };
 
-}  // namespace zul
+}  // namespace zul::toolkit

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-namespace zul {
+namespace zul::toolkit {
 namespace {
 
 ListModel listOf(int count, SelectionMode mode) {
   ListModel m;
-  m.insertColumn(0, {"name", ColumnAlign::Near, 100, -1});
+  m.insertColumn(0, {"name", ColumnAlign::kNear, 100, -1});
   for (int i = 1; i <= count; ++i) m.insertItem(0, "item " + std::to_string(i));
   m.setSelectionMode(mode);
   return m;
@@ -31,22 +31,22 @@ TEST(ListModelTest, SelectionBySingleCtrlAndShiftPresses) {
     std::vector<int> selection;  // in the order selected
     int focus;
   };
-  const MouseButton L = MouseButton::Left, R = MouseButton::Right;
+  const MouseButton L = MouseButton::kLeft, R = MouseButton::kRight;
   const Case cases[] = {
-      {"single: 3 after 1", SelectionMode::Single, {{1, L, kNone}, {3, L, kNone}}, {3}, 3},
-      {"single ignores Ctrl", SelectionMode::Single, {{1, L, kNone}, {3, L, kCtrl}}, {3}, 3},
-      {"several: Shift from the focus item", SelectionMode::Multiple, {{1, L, kNone}, {3, L, kShift}}, {1, 2, 3}, 1},
-      {"Shift upwards keeps that order", SelectionMode::Multiple, {{5, L, kNone}, {2, L, kShift}}, {5, 4, 3, 2}, 5},
-      {"a second Shift range replaces the first", SelectionMode::Multiple,
+      {"single: 3 after 1", SelectionMode::kSingle, {{1, L, kNone}, {3, L, kNone}}, {3}, 3},
+      {"single ignores Ctrl", SelectionMode::kSingle, {{1, L, kNone}, {3, L, kCtrl}}, {3}, 3},
+      {"several: Shift from the focus item", SelectionMode::kMultiple, {{1, L, kNone}, {3, L, kShift}}, {1, 2, 3}, 1},
+      {"Shift upwards keeps that order", SelectionMode::kMultiple, {{5, L, kNone}, {2, L, kShift}}, {5, 4, 3, 2}, 5},
+      {"a second Shift range replaces the first", SelectionMode::kMultiple,
        {{3, L, kNone}, {5, L, kShift}, {1, L, kShift}}, {3, 2, 1}, 3},
-      {"Ctrl adds and removes", SelectionMode::Multiple,
+      {"Ctrl adds and removes", SelectionMode::kMultiple,
        {{1, L, kNone}, {4, L, kCtrl}, {2, L, kCtrl}, {1, L, kCtrl}}, {4, 2}, 1},
-      {"a plain press starts over", SelectionMode::Multiple, {{1, L, kNone}, {4, L, kCtrl}, {2, L, kNone}}, {2}, 2},
-      {"a right press on a selected item keeps the selection", SelectionMode::Multiple,
+      {"a plain press starts over", SelectionMode::kMultiple, {{1, L, kNone}, {4, L, kCtrl}, {2, L, kNone}}, {2}, 2},
+      {"a right press on a selected item keeps the selection", SelectionMode::kMultiple,
        {{1, L, kNone}, {4, L, kCtrl}, {1, R, kNone}}, {1, 4}, 1},
-      {"a right press elsewhere selects only it", SelectionMode::Multiple,
+      {"a right press elsewhere selects only it", SelectionMode::kMultiple,
        {{1, L, kNone}, {4, L, kCtrl}, {3, R, kNone}}, {3}, 3},
-      {"Shift with no focus item acts as a plain press", SelectionMode::Multiple, {{3, L, kShift}}, {3}, 3},
+      {"Shift with no focus item acts as a plain press", SelectionMode::kMultiple, {{3, L, kShift}}, {3}, 3},
   };
   for (const Case& c : cases) {
     ListModel m = listOf(6, c.mode);
@@ -61,14 +61,14 @@ TEST(ListModelTest, SelectionBySingleCtrlAndShiftPresses) {
 }
 
 TEST(ListModelTest, SelectingThroughTheInterface) {
-  ListModel single = listOf(5, SelectionMode::Single);
+  ListModel single = listOf(5, SelectionMode::kSingle);
   single.select(2);
   single.select(4);  // the log's append-and-select: one selected item
   EXPECT_EQ(single.selection(), std::vector<int>{4});
   single.selectAll();
   EXPECT_EQ(single.selection(), std::vector<int>{4});
 
-  ListModel several = listOf(5, SelectionMode::Multiple);
+  ListModel several = listOf(5, SelectionMode::kMultiple);
   several.select(2);
   several.select(4);
   EXPECT_EQ(several.selection(), (std::vector<int>{2, 4}));
@@ -76,7 +76,7 @@ TEST(ListModelTest, SelectingThroughTheInterface) {
   several.deselect(2);
   several.selectAll();
   EXPECT_EQ(several.selection(), (std::vector<int>{4, 1, 2, 3, 5}));
-  several.setSelectionMode(SelectionMode::Single);
+  several.setSelectionMode(SelectionMode::kSingle);
   EXPECT_EQ(several.selection(), std::vector<int>{4});
   several.clearSelection();
   EXPECT_TRUE(several.selection().empty());
@@ -84,7 +84,7 @@ TEST(ListModelTest, SelectingThroughTheInterface) {
 }
 
 TEST(ListModelTest, InsertingAndRemovingRenumbersTheSelection) {
-  ListModel m = listOf(5, SelectionMode::Multiple);
+  ListModel m = listOf(5, SelectionMode::kMultiple);
   m.select(2);
   m.select(4);
   EXPECT_EQ(m.insertItem(3, "new"), 3);
@@ -105,13 +105,13 @@ TEST(ListModelTest, InsertingAndRemovingRenumbersTheSelection) {
 }
 
 TEST(ListModelTest, HotItemFollowsTheMouseButNeverHidesTheSelection) {
-  ListModel m = listOf(5, SelectionMode::Single);
-  m.press(2, MouseButton::Left, kNone);
+  ListModel m = listOf(5, SelectionMode::kSingle);
+  m.press(2, MouseButton::kLeft, kNone);
 
   ListModel::Hover h = m.hover(1, 1);
   EXPECT_TRUE(h.tooltipChanged);
   EXPECT_EQ(h.hot, 1);
-  EXPECT_EQ(m.item(1)->state, ItemState::Hot);
+  EXPECT_EQ(m.item(1)->state, ItemState::kHot);
   EXPECT_FALSE(m.hover(1, 1).tooltipChanged);   // same cell: nothing
   h = m.hover(1, 2);                            // only the column changed
   EXPECT_TRUE(h.tooltipChanged);
@@ -120,39 +120,39 @@ TEST(ListModelTest, HotItemFollowsTheMouseButNeverHidesTheSelection) {
   h = m.hover(2, 1);  // onto the selected item
   EXPECT_EQ(h.unhot, 1);
   EXPECT_EQ(h.hot, 0);
-  EXPECT_EQ(m.item(1)->state, ItemState::Normal);
-  EXPECT_EQ(m.item(2)->state, ItemState::Selected);
+  EXPECT_EQ(m.item(1)->state, ItemState::kNormal);
+  EXPECT_EQ(m.item(2)->state, ItemState::kSelected);
   EXPECT_EQ(m.hotItem(), 2);
   m.leave();
-  EXPECT_EQ(m.item(2)->state, ItemState::Selected);  // keeps the selected look
+  EXPECT_EQ(m.item(2)->state, ItemState::kSelected);  // keeps the selected look
   EXPECT_EQ(m.hotItem(), 0);
 
   m.hover(4, 1);
   h = m.hover(0, 0);  // over no item
   EXPECT_TRUE(h.tooltipChanged);
   EXPECT_EQ(h.unhot, 4);
-  EXPECT_EQ(m.item(4)->state, ItemState::Normal);
+  EXPECT_EQ(m.item(4)->state, ItemState::kNormal);
 
   // A deselected item under the mouse looks hot again.
   m.hover(2, 1);
   m.deselect(2);
-  EXPECT_EQ(m.item(2)->state, ItemState::Hot);
+  EXPECT_EQ(m.item(2)->state, ItemState::kHot);
 }
 
 TEST(ListModelTest, HotTrackSelectionMovesTheFocusItem) {
-  ListModel m = listOf(5, SelectionMode::Single);
+  ListModel m = listOf(5, SelectionMode::kSingle);
   EXPECT_TRUE(m.hotTrack(3));
   EXPECT_FALSE(m.hotTrack(3));
   EXPECT_FALSE(m.hotTrack(0));
   EXPECT_TRUE(m.hotTrack(5));
   EXPECT_EQ(m.selection(), std::vector<int>{5});
-  EXPECT_EQ(m.item(3)->state, ItemState::Normal);
+  EXPECT_EQ(m.item(3)->state, ItemState::kNormal);
   EXPECT_EQ(m.focusItem(), 5);
 }
 
 TEST(ListModelTest, CheckBoxesToggleWithoutTouchingTheSelection) {
-  ListModel m = listOf(3, SelectionMode::Single);
-  m.press(1, MouseButton::Left, kNone);
+  ListModel m = listOf(3, SelectionMode::kSingle);
+  m.press(1, MouseButton::kLeft, kNone);
   EXPECT_TRUE(m.toggleChecked(2));
   EXPECT_TRUE(m.checked(2));
   EXPECT_FALSE(m.toggleChecked(2));
@@ -163,12 +163,12 @@ TEST(ListModelTest, CheckBoxesToggleWithoutTouchingTheSelection) {
 
 TEST(ListModelTest, ColumnsCellsAndSearch) {
   ListModel m;
-  m.insertColumn(0, {"a", ColumnAlign::Near, 50, -1});
+  m.insertColumn(0, {"a", ColumnAlign::kNear, 50, -1});
   m.insertItem(0, "x", {3, 77, 1, 0xFF112233});
   m.insertItem(0, "y", {-1, 78});
   EXPECT_EQ(m.text(1, 2), "");  // no second column
   EXPECT_FALSE(m.setText(1, 2, "no"));
-  m.insertColumn(0, {"b", ColumnAlign::Far, 60, -1});
+  m.insertColumn(0, {"b", ColumnAlign::kFar, 60, -1});
   EXPECT_TRUE(m.setText(1, 2, "x2"));
   EXPECT_EQ(m.image(1, 1), 3);
   EXPECT_EQ(m.image(1, 2), -1);
@@ -177,7 +177,7 @@ TEST(ListModelTest, ColumnsCellsAndSearch) {
   EXPECT_EQ(m.item(1)->textColour, 0xFF112233u);
 
   // A column inserted first takes column 1: the cells move right.
-  EXPECT_EQ(m.insertColumn(1, {"c", ColumnAlign::Centre, 40, -1}), 1);
+  EXPECT_EQ(m.insertColumn(1, {"c", ColumnAlign::kCentre, 40, -1}), 1);
   EXPECT_EQ(m.text(1, 1), "");
   EXPECT_EQ(m.text(1, 2), "x");
   EXPECT_EQ(m.text(1, 3), "x2");
@@ -196,4 +196,4 @@ TEST(ListModelTest, ColumnsCellsAndSearch) {
 }
 
 }  // namespace
-}  // namespace zul
+}  // namespace zul::toolkit

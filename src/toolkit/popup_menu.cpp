@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zul {
+namespace zul::toolkit {
 namespace {
 
 constexpr int kMargin = 8;          // from the window's edge to the entries
@@ -54,8 +54,8 @@ char mnemonicOf(std::string_view caption) {
 int menuHeight(const PopupMenu& menu) {
   int height = 2 * kMargin;
   for (const MenuEntry& e : menu.entries()) {
-    if (e.state == MenuEntryState::Hidden) continue;
-    height += e.kind == MenuEntryKind::Separator ? kSeparatorHeight : kEntryHeight;
+    if (e.state == MenuEntryState::kHidden) continue;
+    height += e.kind == MenuEntryKind::kSeparator ? kSeparatorHeight : kEntryHeight;
   }
   return height;
 }
@@ -65,9 +65,9 @@ int menuWidth(const PopupMenu& menu, int givenWidth, const std::function<int(std
   int widest = 0;
   bool submenu = false;
   for (const MenuEntry& e : menu.entries()) {
-    if (e.state == MenuEntryState::Hidden || e.kind == MenuEntryKind::Separator) continue;
+    if (e.state == MenuEntryState::kHidden || e.kind == MenuEntryKind::kSeparator) continue;
     widest = std::max(widest, measure(e.text));
-    submenu = submenu || e.kind == MenuEntryKind::Submenu;
+    submenu = submenu || e.kind == MenuEntryKind::kSubmenu;
   }
   return widest + 50 + (submenu ? 15 : 0);
 }
@@ -92,9 +92,9 @@ std::vector<IntRect> menuEntryRects(const PopupMenu& menu, int width) {
   rects.reserve(menu.entries().size());
   int y = kMargin;
   for (const MenuEntry& e : menu.entries()) {
-    if (e.state == MenuEntryState::Hidden) {
+    if (e.state == MenuEntryState::kHidden) {
       rects.push_back({});
-    } else if (e.kind == MenuEntryKind::Separator) {
+    } else if (e.kind == MenuEntryKind::kSeparator) {
       rects.push_back({kSeparatorLeft, y, width - kSeparatorLeft - kMargin, kSeparatorHeight});
       y += kSeparatorHeight;
     } else {
@@ -117,10 +117,10 @@ PopupMenu makeTextBoxMenu() {
   menu.add(command("\xB8\xB4\xD6\xC6(&C)", kMenuCopy));           // 复制
   menu.add(command("\xD5\xB3\xCC\xF9(&P)", kMenuPaste));          // 粘贴
   MenuEntry separator;
-  separator.kind = MenuEntryKind::Separator;
+  separator.kind = MenuEntryKind::kSeparator;
   menu.add(std::move(separator));
   menu.add(command("\xC8\xAB\xB2\xBF\xD1\xA1\xD4\xF1(&A)", kMenuSelectAll));  // 全部选择
   return menu;
 }
 
-}  // namespace zul
+}  // namespace zul::toolkit

@@ -12,24 +12,24 @@
 #include "base/text.h"
 #include "toolkit/int_rect.h"
 
-namespace zul {
+namespace zul::toolkit {
 
 class PopupMenu;
 
-enum class MenuEntryKind { Command = 0, Separator = 1, Submenu = 2 };
+enum class MenuEntryKind { kCommand = 0, kSeparator = 1, kSubmenu = 2 };
 
-enum class MenuEntryState { Normal = 0, Disabled = -1, Checked = 4, Hidden = 5 };
+enum class MenuEntryState { kNormal = 0, kDisabled = -1, kChecked = 4, kHidden = 5 };
 
 // How choosing a command entry reaches the program.
-enum class MenuDelivery { Command, Handler };
+enum class MenuDelivery { kCommand, kHandler };
 
 struct MenuEntry {
   Text text;                      // "&" marks the mnemonic letter
   Bytes icon;                     // image bytes, empty: none
-  MenuEntryState state = MenuEntryState::Normal;
-  MenuEntryKind kind = MenuEntryKind::Command;
+  MenuEntryState state = MenuEntryState::kNormal;
+  MenuEntryKind kind = MenuEntryKind::kCommand;
   std::shared_ptr<PopupMenu> submenu;   // a Submenu entry's menu
-  MenuDelivery delivery = MenuDelivery::Command;
+  MenuDelivery delivery = MenuDelivery::kCommand;
   uint32_t command = 0;           // WM_COMMAND identifier (Command delivery)
   std::function<void()> handler;  // called with no arguments (Handler delivery)
   uint32_t textColour = 0xD2000000;  // ARGB
@@ -90,4 +90,4 @@ inline constexpr uint32_t kMenuSelectAll = 'A';
 // separator, 全部选择(&A); entries 1, 2, 3 and 5.
 PopupMenu makeTextBoxMenu();
 
-}  // namespace zul
+}  // namespace zul::toolkit

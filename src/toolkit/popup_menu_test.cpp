@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-namespace zul {
+namespace zul::toolkit {
 namespace {
 
-MenuEntry entry(const char* text, MenuEntryKind kind = MenuEntryKind::Command,
-                MenuEntryState state = MenuEntryState::Normal) {
+MenuEntry entry(const char* text, MenuEntryKind kind = MenuEntryKind::kCommand,
+                MenuEntryState state = MenuEntryState::kNormal) {
   MenuEntry e;
   e.text = text;
   e.kind = kind;
@@ -21,7 +21,7 @@ TEST(PopupMenuTest, TextBoxMenuEntriesAndSize) {
   ASSERT_EQ(menu.count(), 5);
   EXPECT_EQ(menuHeight(menu), 107);  // 16 + 4 × 22 + 3
   EXPECT_EQ(menu.entry(1)->text, "\xBC\xF4\xC7\xD0(&T)");
-  EXPECT_EQ(menu.entry(4)->kind, MenuEntryKind::Separator);
+  EXPECT_EQ(menu.entry(4)->kind, MenuEntryKind::kSeparator);
   const uint32_t commands[] = {'X', 'C', 'V', 0, 'A'};
   const char mnemonics[] = {'T', 'C', 'P', 0, 'A'};
   for (int i = 1; i <= 5; ++i) {
@@ -39,21 +39,21 @@ TEST(PopupMenuTest, TextBoxMenuEntriesAndSize) {
 TEST(PopupMenuTest, HiddenEntriesTakeNoSpaceAndWidthRules) {
   PopupMenu menu;
   menu.add(entry("abc"));
-  menu.add(entry("hidden entry text", MenuEntryKind::Command, MenuEntryState::Hidden));
-  menu.add(entry("ab", MenuEntryKind::Command, MenuEntryState::Disabled));
+  menu.add(entry("hidden entry text", MenuEntryKind::kCommand, MenuEntryState::kHidden));
+  menu.add(entry("ab", MenuEntryKind::kCommand, MenuEntryState::kDisabled));
   EXPECT_EQ(menuHeight(menu), 16 + 2 * 22);
   EXPECT_EQ(menuEntryRects(menu, 100)[1], IntRect{});
   EXPECT_EQ(menuEntryRects(menu, 100)[2].top, 30);
   EXPECT_EQ(menuWidth(menu, 0, tenPerByte), 30 + 50);
   EXPECT_EQ(menuWidth(menu, 20, tenPerByte), 50);
   EXPECT_EQ(menuWidth(menu, 70, tenPerByte), 70);
-  menu.add(entry("a", MenuEntryKind::Submenu));
+  menu.add(entry("a", MenuEntryKind::kSubmenu));
   EXPECT_EQ(menuWidth(menu, 0, tenPerByte), 30 + 50 + 15);
 
   EXPECT_TRUE(menu.remove(2));
   EXPECT_EQ(menu.entry(2)->text, "ab");
   EXPECT_FALSE(menu.remove(9));
-  EXPECT_FALSE(menu.setState(0, MenuEntryState::Checked));
+  EXPECT_FALSE(menu.setState(0, MenuEntryState::kChecked));
 }
 
 TEST(PopupMenuTest, MnemonicLetters) {
@@ -97,4 +97,4 @@ TEST(PopupMenuTest, PlacementNearTheWorkAreaEdges) {
 }
 
 }  // namespace
-}  // namespace zul
+}  // namespace zul::toolkit

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace zul {
+namespace zul::toolkit {
 
 ScrollBarModel::ScrollBarModel(ScrollOrientation orientation) : orientation_(orientation) {}
 
 void ScrollBarModel::resize(int width, int height) {
-  if (orientation_ == ScrollOrientation::Horizontal) {
+  if (orientation_ == ScrollOrientation::kHorizontal) {
     firstArrow_ = {0, 0, 9, 10};
     secondArrow_ = {width - 9, 0, 9, 10};
     track_ = {10, 1, width - 20, 8};
@@ -34,7 +34,7 @@ void ScrollBarModel::setPosition(int position) { position_ = position; }
 int ScrollBarModel::trackStart() const { return along(track_.left, track_.top); }
 
 int ScrollBarModel::trackLength() const {
-  return std::max(0, orientation_ == ScrollOrientation::Horizontal ? track_.width : track_.height);
+  return std::max(0, orientation_ == ScrollOrientation::kHorizontal ? track_.width : track_.height);
 }
 
 int ScrollBarModel::thumbLength() const {
@@ -52,22 +52,22 @@ IntRect ScrollBarModel::thumb() const {
   int64_t offset = 0;
   if (range > 0) offset = std::clamp<int64_t>((static_cast<int64_t>(position_) - minimum_) * room / range, 0, room);
   const int start = trackStart() + static_cast<int>(offset);
-  if (orientation_ == ScrollOrientation::Horizontal) return {start, track_.top, length, track_.height};
+  if (orientation_ == ScrollOrientation::kHorizontal) return {start, track_.top, length, track_.height};
   return {track_.left, start, track_.width, length};
 }
 
 ScrollPart ScrollBarModel::partAt(int x, int y) const {
-  if (firstArrow_.contains(x, y)) return ScrollPart::FirstArrow;
-  if (secondArrow_.contains(x, y)) return ScrollPart::SecondArrow;
-  if (thumb().contains(x, y)) return ScrollPart::Thumb;
-  if (track_.contains(x, y)) return ScrollPart::Track;
-  return ScrollPart::None;
+  if (firstArrow_.contains(x, y)) return ScrollPart::kFirstArrow;
+  if (secondArrow_.contains(x, y)) return ScrollPart::kSecondArrow;
+  if (thumb().contains(x, y)) return ScrollPart::kThumb;
+  if (track_.contains(x, y)) return ScrollPart::kTrack;
+  return ScrollPart::kNone;
 }
 
 ScrollPart ScrollBarModel::press(int x, int y) {
   pressed_ = partAt(x, y);
   arrowStepped_ = false;
-  if (pressed_ == ScrollPart::Thumb) {
+  if (pressed_ == ScrollPart::kThumb) {
     const IntRect t = thumb();
     dragOffset_ = along(x, y) - along(t.left, t.top);
   }
@@ -75,7 +75,7 @@ ScrollPart ScrollBarModel::press(int x, int y) {
 }
 
 bool ScrollBarModel::drag(int x, int y) {
-  if (pressed_ != ScrollPart::Thumb) return false;
+  if (pressed_ != ScrollPart::kThumb) return false;
   const int length = thumbLength();
   const int64_t start = static_cast<int64_t>(along(x, y)) - dragOffset_;
   const int64_t first = trackStart();
@@ -95,30 +95,30 @@ bool ScrollBarModel::drag(int x, int y) {
 
 bool ScrollBarModel::release() {
   const ScrollPart was = pressed_;
-  pressed_ = ScrollPart::None;
-  if (was == ScrollPart::Thumb) return notify_ == ScrollNotify::OnRelease;
-  if ((was == ScrollPart::FirstArrow || was == ScrollPart::SecondArrow) && !arrowStepped_) return stepArrow(was);
+  pressed_ = ScrollPart::kNone;
+  if (was == ScrollPart::kThumb) return notify_ == ScrollNotify::kOnRelease;
+  if ((was == ScrollPart::kFirstArrow || was == ScrollPart::kSecondArrow) && !arrowStepped_) return stepArrow(was);
   return false;
 }
 
 bool ScrollBarModel::stepArrow(ScrollPart arrow) {
   arrowStepped_ = true;
   const int before = position_;
-  const int64_t next = static_cast<int64_t>(position_) + (arrow == ScrollPart::FirstArrow ? -step_ : step_);
+  const int64_t next = static_cast<int64_t>(position_) + (arrow == ScrollPart::kFirstArrow ? -step_ : step_);
   position_ = static_cast<int>(std::clamp<int64_t>(next, minimum_, std::max(minimum_, maximum_)));
   return position_ != before;
 }
 
 ScrollBarModel::Tick ScrollBarModel::tick() {
   Tick result;
-  if (pressed_ != ScrollPart::FirstArrow && pressed_ != ScrollPart::SecondArrow) {
+  if (pressed_ != ScrollPart::kFirstArrow && pressed_ != ScrollPart::kSecondArrow) {
     result.stopTimer = true;
     return result;
   }
   result.moved = stepArrow(pressed_);
-  const int end = pressed_ == ScrollPart::FirstArrow ? minimum_ : std::max(minimum_, maximum_);
+  const int end = pressed_ == ScrollPart::kFirstArrow ? minimum_ : std::max(minimum_, maximum_);
   result.stopTimer = position_ == end;
   return result;
 }
 
-}  // namespace zul
+}  // namespace zul::toolkit

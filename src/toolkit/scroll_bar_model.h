@@ -5,18 +5,18 @@
 
 #include "toolkit/int_rect.h"
 
-namespace zul {
+namespace zul::toolkit {
 
-enum class ScrollOrientation { Horizontal = 1, Vertical = 2 };
+enum class ScrollOrientation { kHorizontal = 1, kVertical = 2 };
 
-enum class ScrollPart { None = 0, FirstArrow = 1, SecondArrow = 2, Thumb = 3, Track = 4 };
+enum class ScrollPart { kNone = 0, kFirstArrow = 1, kSecondArrow = 2, kThumb = 3, kTrack = 4 };
 
 // When the change handler hears of a thumb drag.
-enum class ScrollNotify { Live, OnRelease };
+enum class ScrollNotify { kLive, kOnRelease };
 
 class ScrollBarModel {
  public:
-  explicit ScrollBarModel(ScrollOrientation orientation = ScrollOrientation::Horizontal);
+  explicit ScrollBarModel(ScrollOrientation orientation = ScrollOrientation::kHorizontal);
 
   ScrollOrientation orientation() const { return orientation_; }
   // Lays the parts out for a bar of `width` × `height` pixels.
@@ -73,7 +73,7 @@ class ScrollBarModel {
   Tick tick();
 
  private:
-  int along(int x, int y) const { return orientation_ == ScrollOrientation::Horizontal ? x : y; }
+  int along(int x, int y) const { return orientation_ == ScrollOrientation::kHorizontal ? x : y; }
   int trackStart() const;
   int trackLength() const;
   bool stepArrow(ScrollPart arrow);
@@ -84,11 +84,11 @@ class ScrollBarModel {
   int page_ = 10;
   int step_ = 1;
   int position_ = 0;
-  ScrollNotify notify_ = ScrollNotify::Live;
-  ScrollPart pressed_ = ScrollPart::None;
+  ScrollNotify notify_ = ScrollNotify::kLive;
+  ScrollPart pressed_ = ScrollPart::kNone;
   int dragOffset_ = 0;      // from the thumb's start to the press, pixels
   bool arrowStepped_ = false;  // the held arrow has made a step already
   IntRect firstArrow_, secondArrow_, track_;
 };
 
-}  // namespace zul
+}  // namespace zul::toolkit

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zul {
+namespace zul::toolkit {
 namespace {
 
 ScrollBarModel bar(ScrollOrientation o, int w, int h, int min, int max, int pos) {
@@ -15,11 +15,11 @@ ScrollBarModel bar(ScrollOrientation o, int w, int h, int min, int max, int pos)
 }
 
 TEST(ScrollBarModelTest, PartsOfBothOrientations) {
-  const ScrollBarModel h = bar(ScrollOrientation::Horizontal, 200, 10, 0, 100, 0);
+  const ScrollBarModel h = bar(ScrollOrientation::kHorizontal, 200, 10, 0, 100, 0);
   EXPECT_EQ(h.firstArrow(), (IntRect{0, 0, 9, 10}));
   EXPECT_EQ(h.secondArrow(), (IntRect{191, 0, 9, 10}));
   EXPECT_EQ(h.track(), (IntRect{10, 1, 180, 8}));
-  const ScrollBarModel v = bar(ScrollOrientation::Vertical, 10, 150, 0, 100, 0);
+  const ScrollBarModel v = bar(ScrollOrientation::kVertical, 10, 150, 0, 100, 0);
   EXPECT_EQ(v.firstArrow(), (IntRect{0, 0, 10, 9}));
   EXPECT_EQ(v.secondArrow(), (IntRect{0, 141, 10, 9}));
   EXPECT_EQ(v.track(), (IntRect{1, 10, 8, 130}));
@@ -43,7 +43,7 @@ TEST(ScrollBarModelTest, ThumbLengthAndPlace) {
       {40, 0, 100, 0, 20, 10},       // a 20-pixel track: the thumb fills it
   };
   for (const Case& c : cases) {
-    const ScrollBarModel b = bar(ScrollOrientation::Vertical, 10, c.length, c.min, c.max, c.pos);
+    const ScrollBarModel b = bar(ScrollOrientation::kVertical, 10, c.length, c.min, c.max, c.pos);
     EXPECT_EQ(b.thumbLength(), c.thumbLength) << c.max << " " << c.pos;
     EXPECT_EQ(b.thumb().top, c.thumbStart) << c.max << " " << c.pos;
     if (c.thumbLength) {
@@ -53,7 +53,7 @@ TEST(ScrollBarModelTest, ThumbLengthAndPlace) {
 }
 
 TEST(ScrollBarModelTest, RangeSettersKeepThePositionInside) {
-  ScrollBarModel b = bar(ScrollOrientation::Horizontal, 200, 10, 0, 100, 80);
+  ScrollBarModel b = bar(ScrollOrientation::kHorizontal, 200, 10, 0, 100, 80);
   b.setMaximum(50);
   EXPECT_EQ(b.position(), 50);
   b.setMinimum(60);
@@ -64,8 +64,8 @@ TEST(ScrollBarModelTest, RangeSettersKeepThePositionInside) {
 
 TEST(ScrollBarModelTest, ThumbDragNeverPassesTheEnds) {
   // Horizontal 200 wide, max 100: thumb 115 long, 65 pixels of room.
-  ScrollBarModel b = bar(ScrollOrientation::Horizontal, 200, 10, 0, 100, 0);
-  ASSERT_EQ(b.press(20, 5), ScrollPart::Thumb);  // 10 pixels into the thumb
+  ScrollBarModel b = bar(ScrollOrientation::kHorizontal, 200, 10, 0, 100, 0);
+  ASSERT_EQ(b.press(20, 5), ScrollPart::kThumb);  // 10 pixels into the thumb
   struct Move {
     int x;
     bool moved;
@@ -82,11 +82,11 @@ TEST(ScrollBarModelTest, ThumbDragNeverPassesTheEnds) {
   }
   EXPECT_FALSE(b.release());  // live: nothing more at the release
 
-  b.setNotify(ScrollNotify::OnRelease);
+  b.setNotify(ScrollNotify::kOnRelease);
   b.press(20, 5);
   b.drag(60, 5);
   EXPECT_TRUE(b.release());
-  EXPECT_EQ(b.pressed(), ScrollPart::None);
+  EXPECT_EQ(b.pressed(), ScrollPart::kNone);
 }
 
 TEST(ScrollBarModelTest, ArrowAutoRepeatStopsAtTheEnd) {
@@ -102,7 +102,7 @@ TEST(ScrollBarModelTest, ArrowAutoRepeatStopsAtTheEnd) {
       {0, 100, 100, 1, 195, {100}},  // already there: one tick stops it
   };
   for (const Case& c : cases) {
-    ScrollBarModel b = bar(ScrollOrientation::Horizontal, 200, 10, c.min, c.max, c.pos);
+    ScrollBarModel b = bar(ScrollOrientation::kHorizontal, 200, 10, c.min, c.max, c.pos);
     b.setStep(c.step);
     b.press(c.x, 5);
     for (size_t i = 0; i < c.positions.size(); ++i) {
@@ -112,8 +112,8 @@ TEST(ScrollBarModelTest, ArrowAutoRepeatStopsAtTheEnd) {
     }
   }
   // A tick while no arrow is held stops the timer; a track press moves nothing.
-  ScrollBarModel b = bar(ScrollOrientation::Horizontal, 200, 10, 0, 100, 0);
-  EXPECT_EQ(b.press(180, 5), ScrollPart::Track);
+  ScrollBarModel b = bar(ScrollOrientation::kHorizontal, 200, 10, 0, 100, 0);
+  EXPECT_EQ(b.press(180, 5), ScrollPart::kTrack);
   const ScrollBarModel::Tick t = b.tick();
   EXPECT_TRUE(t.stopTimer);
   EXPECT_FALSE(t.moved);
@@ -121,7 +121,7 @@ TEST(ScrollBarModelTest, ArrowAutoRepeatStopsAtTheEnd) {
 }
 
 TEST(ScrollBarModelTest, ArrowClickShorterThanATickStillSteps) {
-  ScrollBarModel b = bar(ScrollOrientation::Vertical, 10, 200, 0, 100, 10);
+  ScrollBarModel b = bar(ScrollOrientation::kVertical, 10, 200, 0, 100, 10);
   b.setStep(5);
   b.press(5, 195);
   EXPECT_TRUE(b.release());
@@ -134,4 +134,4 @@ TEST(ScrollBarModelTest, ArrowClickShorterThanATickStillSteps) {
 }
 
 }  // namespace
-}  // namespace zul
+}  // namespace zul::toolkit

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace zul {
+namespace zul::toolkit {
 namespace {
 
 bool isGbkTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
@@ -21,7 +21,7 @@ std::vector<Text> splitLines(std::string_view text, LineMode mode) {
       continue;
     }
     if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-    if (mode == LineMode::Single) break;
+    if (mode == LineMode::kSingle) break;
     lines.emplace_back();
   }
   return lines;
@@ -117,7 +117,7 @@ void TextBuffer::setSelection(TextPosition anchor, TextPosition caret) {
 
 void TextBuffer::moveCaret(TextPosition to, SelectionMove move) {
   caret_ = snap(to);
-  if (move == SelectionMove::Collapse) anchor_ = caret_;
+  if (move == SelectionMove::kCollapse) anchor_ = caret_;
 }
 
 void TextBuffer::selectAll() {
@@ -222,4 +222,4 @@ void TextBuffer::deleteForward() {
   removeRange(caret_, nextCharacter(caret_));
 }
 
-}  // namespace zul
+}  // namespace zul::toolkit

@@ -14,7 +14,7 @@
 
 #include "base/text.h"
 
-namespace zul {
+namespace zul::toolkit {
 
 struct TextPosition {
   int line = 0;    // from 0
@@ -23,14 +23,14 @@ struct TextPosition {
   friend auto operator<=>(const TextPosition&, const TextPosition&) = default;
 };
 
-enum class LineMode { Single, Multi };
+enum class LineMode { kSingle, kMulti };
 
 // What a caret move does to the selection.
-enum class SelectionMove { Collapse, Extend };
+enum class SelectionMove { kCollapse, kExtend };
 
 class TextBuffer {
  public:
-  explicit TextBuffer(LineMode mode = LineMode::Single);
+  explicit TextBuffer(LineMode mode = LineMode::kSingle);
 
   LineMode lineMode() const { return mode_; }
 
@@ -107,4 +107,4 @@ int characterLength(std::string_view line, size_t at);
 // Start of the character that contains byte `at` (at most line.size()).
 size_t characterStart(std::string_view line, size_t at);
 
-}  // namespace zul
+}  // namespace zul::toolkit

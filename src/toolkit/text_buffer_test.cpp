@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zul {
+namespace zul::toolkit {
 namespace {
 
 // GBK: 中 = D6 D0, 文 = CE C4. "\xA1\xB0\xA1" is the character A1 B0 followed
@@ -24,14 +24,14 @@ TEST(TextBufferTest, SettingTheTextNormalisesBreaksAndCutsSingleLines) {
     const char* text;
   };
   const Case cases[] = {
-      {"a\nb", LineMode::Multi, {"a", "b"}, "a\r\nb"},
-      {"a\nb", LineMode::Single, {"a"}, "a"},
-      {"a\r\nb\n", LineMode::Multi, {"a", "b", ""}, "a\r\nb\r\n"},
-      {"a\r\nb", LineMode::Single, {"a"}, "a"},
-      {"a\rb", LineMode::Multi, {"a\rb"}, "a\rb"},  // a lone CR is no break
-      {"x\r\r\ny", LineMode::Multi, {"x\r", "y"}, "x\r\r\ny"},
-      {"\n", LineMode::Single, {""}, ""},
-      {"", LineMode::Multi, {""}, ""},
+      {"a\nb", LineMode::kMulti, {"a", "b"}, "a\r\nb"},
+      {"a\nb", LineMode::kSingle, {"a"}, "a"},
+      {"a\r\nb\n", LineMode::kMulti, {"a", "b", ""}, "a\r\nb\r\n"},
+      {"a\r\nb", LineMode::kSingle, {"a"}, "a"},
+      {"a\rb", LineMode::kMulti, {"a\rb"}, "a\rb"},  // a lone CR is no break
+      {"x\r\r\ny", LineMode::kMulti, {"x\r", "y"}, "x\r\r\ny"},
+      {"\n", LineMode::kSingle, {""}, ""},
+      {"", LineMode::kMulti, {""}, ""},
   };
   for (const Case& c : cases) {
     TextBuffer b(c.mode);
@@ -53,14 +53,14 @@ TEST(TextBufferTest, InsertReplacesTheSelectionAndSetsTheTextAgain) {
     TextPosition after;
   };
   const Case cases[] = {
-      {"typing in the middle", LineMode::Single, "abcd", {0, 2}, {0, 2}, "X", "abXcd", {0, 3}},
-      {"two lines pasted into a single line", LineMode::Single, "abcd", {0, 2}, {0, 2}, "X\r\nY", "abX", {0, 3}},
-      {"a lone LF pasted into a single line", LineMode::Single, "abcd", {0, 2}, {0, 2}, "X\nY", "abX", {0, 3}},
-      {"two lines into a multi-line box", LineMode::Multi, "abcd", {0, 2}, {0, 2}, "X\nY", "abX\r\nYcd", {1, 1}},
-      {"the selection goes first", LineMode::Single, "hello", {0, 4}, {0, 1}, "i", "hio", {0, 2}},
-      {"a selection across lines", LineMode::Multi, "ab\r\ncd", {0, 1}, {1, 1}, "-", "a-d", {0, 2}},
-      {"Enter at the end", LineMode::Multi, "ab", {0, 2}, {0, 2}, "\r\n", "ab\r\n", {1, 0}},
-      {"empty text only deletes", LineMode::Single, "abc", {0, 0}, {0, 2}, "", "c", {0, 0}},
+      {"typing in the middle", LineMode::kSingle, "abcd", {0, 2}, {0, 2}, "X", "abXcd", {0, 3}},
+      {"two lines pasted into a single line", LineMode::kSingle, "abcd", {0, 2}, {0, 2}, "X\r\nY", "abX", {0, 3}},
+      {"a lone LF pasted into a single line", LineMode::kSingle, "abcd", {0, 2}, {0, 2}, "X\nY", "abX", {0, 3}},
+      {"two lines into a multi-line box", LineMode::kMulti, "abcd", {0, 2}, {0, 2}, "X\nY", "abX\r\nYcd", {1, 1}},
+      {"the selection goes first", LineMode::kSingle, "hello", {0, 4}, {0, 1}, "i", "hio", {0, 2}},
+      {"a selection across lines", LineMode::kMulti, "ab\r\ncd", {0, 1}, {1, 1}, "-", "a-d", {0, 2}},
+      {"Enter at the end", LineMode::kMulti, "ab", {0, 2}, {0, 2}, "\r\n", "ab\r\n", {1, 0}},
+      {"empty text only deletes", LineMode::kSingle, "abc", {0, 0}, {0, 2}, "", "c", {0, 0}},
   };
   for (const Case& c : cases) {
     TextBuffer b(c.mode);
@@ -74,7 +74,7 @@ TEST(TextBufferTest, InsertReplacesTheSelectionAndSetsTheTextAgain) {
 }
 
 TEST(TextBufferTest, DoubleByteCharactersAreNeverSplit) {
-  TextBuffer b(LineMode::Multi);
+  TextBuffer b(LineMode::kMulti);
   const Text line = Text("a") + kZhong + "b" + kWen;  // a 中 b 文: starts 0 1 3 4, end 6
   b.setText(line + "\r\nz");
 
@@ -91,7 +91,7 @@ TEST(TextBufferTest, DoubleByteCharactersAreNeverSplit) {
     EXPECT_EQ(b.nextCharacter(s.from), s.next) << s.from.column;
     EXPECT_EQ(b.previousCharacter(s.from), s.previous) << s.from.column;
   }
-  b.moveCaret({0, 5}, SelectionMove::Collapse);
+  b.moveCaret({0, 5}, SelectionMove::kCollapse);
   EXPECT_EQ(b.caret(), (TextPosition{0, 4}));
 
   // A selection that ends inside a character stops before it.
@@ -101,11 +101,11 @@ TEST(TextBufferTest, DoubleByteCharactersAreNeverSplit) {
   EXPECT_EQ(b.selectedText(), Text(kZhong) + "b");
 
   // Backspace and Delete remove whole characters.
-  b.moveCaret({0, 3}, SelectionMove::Collapse);
+  b.moveCaret({0, 3}, SelectionMove::kCollapse);
   b.backspace();
   EXPECT_EQ(b.line(0), Text("ab") + kWen);
   EXPECT_EQ(b.caret(), (TextPosition{0, 1}));
-  b.moveCaret({0, 2}, SelectionMove::Collapse);
+  b.moveCaret({0, 2}, SelectionMove::kCollapse);
   b.deleteForward();
   EXPECT_EQ(b.line(0), "ab");
 
@@ -115,25 +115,25 @@ TEST(TextBufferTest, DoubleByteCharactersAreNeverSplit) {
   odd.setText("\xA1\xB0\xA1");
   EXPECT_EQ(odd.previousCharacter({0, 3}), (TextPosition{0, 2}));
   EXPECT_EQ(odd.previousCharacter({0, 2}), (TextPosition{0, 0}));
-  odd.moveCaret({0, 3}, SelectionMove::Collapse);
+  odd.moveCaret({0, 3}, SelectionMove::kCollapse);
   odd.backspace();
   EXPECT_EQ(odd.text(), "\xA1\xB0");
 }
 
 TEST(TextBufferTest, BackspaceAndDeleteJoinLinesAtTheirEnds) {
-  TextBuffer b(LineMode::Multi);
+  TextBuffer b(LineMode::kMulti);
   b.setText("ab\r\ncd\r\nef");
-  b.moveCaret({1, 0}, SelectionMove::Collapse);
+  b.moveCaret({1, 0}, SelectionMove::kCollapse);
   b.backspace();
   EXPECT_EQ(b.text(), "abcd\r\nef");
   EXPECT_EQ(b.caret(), (TextPosition{0, 2}));
-  b.moveCaret({0, 4}, SelectionMove::Collapse);
+  b.moveCaret({0, 4}, SelectionMove::kCollapse);
   b.deleteForward();
   EXPECT_EQ(b.text(), "abcdef");
   // Nothing to remove at the text's ends.
-  b.moveCaret({0, 0}, SelectionMove::Collapse);
+  b.moveCaret({0, 0}, SelectionMove::kCollapse);
   b.backspace();
-  b.moveCaret(b.end(), SelectionMove::Collapse);
+  b.moveCaret(b.end(), SelectionMove::kCollapse);
   b.deleteForward();
   EXPECT_EQ(b.text(), "abcdef");
   // A selection goes whole, whichever key.
@@ -162,14 +162,14 @@ TEST(TextBufferTest, WordAndLineSelection) {
   for (const Case& c : cases) {
     TextBuffer b;
     b.setText(c.line);
-    b.moveCaret({0, c.caret}, SelectionMove::Collapse);
+    b.moveCaret({0, c.caret}, SelectionMove::kCollapse);
     b.selectWord();
     EXPECT_EQ(b.selectedText(), c.word) << c.line << " @" << c.caret;
   }
 
-  TextBuffer b(LineMode::Multi);
+  TextBuffer b(LineMode::kMulti);
   b.setText("one\r\ntwo words\r\nthree");
-  b.moveCaret({1, 5}, SelectionMove::Collapse);
+  b.moveCaret({1, 5}, SelectionMove::kCollapse);
   b.selectLine();
   EXPECT_EQ(b.selectedText(), "two words");
   b.selectAll();
@@ -186,4 +186,4 @@ TEST(TextBufferTest, PasswordDisplayShowsTheMaskOncePerByte) {
 }
 
 }  // namespace
-}  // namespace zul
+}  // namespace zul::toolkit

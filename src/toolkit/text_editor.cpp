@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace zul {
+namespace zul::toolkit {
 namespace {
 
 constexpr uint32_t kLineClickMs = 500;  // a press this soon after a double click selects the line
@@ -16,7 +16,7 @@ TextEditor::TextEditor(LineMode lines, const TextMeasure& measure) : buffer_(lin
 
 void TextEditor::setMode(TextMode mode) {
   mode_ = mode;
-  if (!modeAllowsSelection(mode)) buffer_.moveCaret(buffer_.caret(), SelectionMove::Collapse);
+  if (!modeAllowsSelection(mode)) buffer_.moveCaret(buffer_.caret(), SelectionMove::kCollapse);
   layOut();
 }
 
@@ -41,8 +41,8 @@ void TextEditor::setText(std::string_view text, CaretAt caret) {
   verticalOffset_ = horizontalOffset_ = 0;
   goalX_ = -1;
   layOut();
-  if (caret == CaretAt::End) {
-    buffer_.moveCaret(buffer_.end(), SelectionMove::Collapse);
+  if (caret == CaretAt::kEnd) {
+    buffer_.moveCaret(buffer_.end(), SelectionMove::kCollapse);
     scrollCaretIntoView();
   }
 }
@@ -50,13 +50,13 @@ void TextEditor::setText(std::string_view text, CaretAt caret) {
 Text TextEditor::selectedText() const { return buffer_.selectedText(); }
 
 int TextEditor::displayColumn(int column) const {
-  return mode_ == TextMode::Password ? column * static_cast<int>(mask_.size()) : column;
+  return mode_ == TextMode::kPassword ? column * static_cast<int>(mask_.size()) : column;
 }
 
 void TextEditor::layOut() {
   lineHeight_ = std::max(1, measure_.lineHeight());
-  const bool masked = mode_ == TextMode::Password;
-  const bool wrap = wrap_ == TextWrap::Words && buffer_.lineMode() == LineMode::Multi && viewWidth_ > 0;
+  const bool masked = mode_ == TextMode::kPassword;
+  const bool wrap = wrap_ == TextWrap::kWords && buffer_.lineMode() == LineMode::kMulti && viewWidth_ > 0;
   edges_.resize(static_cast<size_t>(buffer_.lineCount()));
   rows_.clear();
   contentWidth_ = 0;
@@ -175,7 +175,7 @@ std::pair<int, int> TextEditor::visibleRows() const {
 
 Text TextEditor::rowText(int row) const {
   const TextRow& r = rows_[static_cast<size_t>(row)];
-  if (mode_ == TextMode::Password) {
+  if (mode_ == TextMode::kPassword) {
     Text shown;
     for (int i = r.start; i < r.end; ++i) shown += mask_;
     return shown;
@@ -217,7 +217,7 @@ EditResult TextEditor::insertAccepted(std::string_view text) {
   // Of the text that stays around the input, the decimal filter asks only
   // whether it holds a ".".
   std::string_view kept;
-  if (mode_ == TextMode::Decimal) {
+  if (mode_ == TextMode::kDecimal) {
     const Text all = buffer_.text(), selected = buffer_.selectedText();
     if (std::count(all.begin(), all.end(), '.') > std::count(selected.begin(), selected.end(), '.')) kept = ".";
   }
@@ -270,7 +270,7 @@ EditResult TextEditor::shortcut(uint32_t letter, Clipboard& clipboard) {
 
 EditResult TextEditor::moved(TextPosition to, KeyModifiers keys) {
   const bool extend = keys.shift && modeAllowsSelection(mode_);
-  buffer_.moveCaret(to, extend ? SelectionMove::Extend : SelectionMove::Collapse);
+  buffer_.moveCaret(to, extend ? SelectionMove::kExtend : SelectionMove::kCollapse);
   return edited(false);
 }
 
@@ -290,7 +290,7 @@ EditResult TextEditor::keyDown(int virtualKey, KeyModifiers keys, Clipboard& cli
       else buffer_.deleteForward();
       return edited(true);
     case key::kEnter:
-      if (buffer_.lineMode() == LineMode::Single) return {true, false, false};
+      if (buffer_.lineMode() == LineMode::kSingle) return {true, false, false};
       return insert("\r\n");
     case key::kHome:
       return moved({caret.line, 0}, keys);
@@ -323,7 +323,7 @@ EditResult TextEditor::keyDown(int virtualKey, KeyModifiers keys, Clipboard& cli
 
 EditResult TextEditor::press(int x, int y, bool doubleClick, uint32_t nowMs) {
   goalX_ = -1;
-  buffer_.moveCaret(positionAt(x, y), SelectionMove::Collapse);
+  buffer_.moveCaret(positionAt(x, y), SelectionMove::kCollapse);
   const bool selecting = modeAllowsSelection(mode_);
   if (selecting && doubleClick) {
     buffer_.selectWord();
@@ -340,12 +340,12 @@ EditResult TextEditor::press(int x, int y, bool doubleClick, uint32_t nowMs) {
 
 EditResult TextEditor::drag(int x, int y) {
   if (!modeAllowsSelection(mode_)) return {true, false, false};
-  buffer_.moveCaret(positionAt(x, y), SelectionMove::Extend);
+  buffer_.moveCaret(positionAt(x, y), SelectionMove::kExtend);
   return edited(false);
 }
 
 EditResult TextEditor::wheel(int delta) {
-  if (buffer_.lineMode() == LineMode::Single || verticalMaximum() < 1) return {};
+  if (buffer_.lineMode() == LineMode::kSingle || verticalMaximum() < 1) return {};
   const int step = 3 * lineHeight_;
   const bool moved = setVerticalPosition(-verticalOffset_ + (delta > 0 ? -step : step));
   return {true, moved, false};
@@ -353,7 +353,7 @@ EditResult TextEditor::wheel(int delta) {
 
 EditResult TextEditor::focusLost() {
   const bool had = buffer_.hasSelection();
-  buffer_.moveCaret(buffer_.caret(), SelectionMove::Collapse);
+  buffer_.moveCaret(buffer_.caret(), SelectionMove::kCollapse);
   return {true, had, false};
 }
 
@@ -367,4 +367,4 @@ TextEditor::MenuStates TextEditor::menuStates(bool clipboardHasText) const {
   return states;
 }
 
-}  // namespace zul
+}  // namespace zul::toolkit

@@ -18,7 +18,7 @@
 #include "toolkit/text_measure.h"
 #include "toolkit/text_mode.h"
 
-namespace zul {
+namespace zul::toolkit {
 
 // Virtual-key codes of the keys a text box handles (WM_KEYDOWN's wParam).
 namespace key {
@@ -43,9 +43,9 @@ struct TextRow {
 };
 
 // Whether lines longer than the text area break into several rows.
-enum class TextWrap { None, Words };
+enum class TextWrap { kNone, kWords };
 
-enum class CaretAt { Start, End };
+enum class CaretAt { kStart, kEnd };
 
 struct EditResult {
   bool handled = false;  // the input was the box's (else: left to others)
@@ -71,7 +71,7 @@ class TextEditor {
 
   // Replaces the content; the caret (and anchor) at its start with the view
   // at the top, or at its end scrolled into view.
-  void setText(std::string_view text, CaretAt caret = CaretAt::Start);
+  void setText(std::string_view text, CaretAt caret = CaretAt::kStart);
   Text text() const { return buffer_.text(); }
   Text selectedText() const;
   // Inserts as typing does (mode filter, read-only refused), replacing the
@@ -146,9 +146,9 @@ class TextEditor {
 
   TextBuffer buffer_;
   const TextMeasure& measure_;
-  TextMode mode_ = TextMode::Normal;
+  TextMode mode_ = TextMode::kNormal;
   Text mask_ = "*";
-  TextWrap wrap_ = TextWrap::None;
+  TextWrap wrap_ = TextWrap::kNone;
   int viewWidth_ = 0;
   int viewHeight_ = 0;
   int lineHeight_ = 0;
@@ -162,4 +162,4 @@ class TextEditor {
   bool doubleClicked_ = false;
 };
 
-}  // namespace zul
+}  // namespace zul::toolkit

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zul {
+namespace zul::toolkit {
 namespace {
 
 // ASCII 7 pixels wide, a double-byte character 12, rows of 16.
@@ -41,7 +41,7 @@ constexpr KeyModifiers kShift{false, true};
 constexpr KeyModifiers kCtrl{true, false};
 
 struct Box {
-  explicit Box(LineMode lines, TextMode mode = TextMode::Normal, int w = 200, int h = 48) : editor(lines, measure) {
+  explicit Box(LineMode lines, TextMode mode = TextMode::kNormal, int w = 200, int h = 48) : editor(lines, measure) {
     editor.setMode(mode);
     editor.setViewport(w, h);
   }
@@ -59,17 +59,17 @@ TEST(TextEditorTest, ClipboardShortcutsFollowTheMode) {
     const char* clipboard;
   };
   const Case cases[] = {
-      {"copy", TextMode::Normal, {'C'}, "abcd", "bc"},
-      {"cut", TextMode::Normal, {'X'}, "ad", "bc"},
-      {"paste over the selection", TextMode::Normal, {'V'}, "aQd", "Q"},
-      {"read-only copies", TextMode::ReadOnly, {'C'}, "abcd", "bc"},
-      {"read-only neither cuts nor pastes", TextMode::ReadOnly, {'X', 'V'}, "abcd", "Q"},
-      {"password: no shortcut at all", TextMode::Password, {'A', 'C', 'X'}, "abcd", "Q"},
-      {"integer paste keeps digits", TextMode::Integer, {'V'}, "abcd", "Q"},
-      {"select all then copy", TextMode::ReadOnly, {'A', 'C'}, "abcd", "abcd"},
+      {"copy", TextMode::kNormal, {'C'}, "abcd", "bc"},
+      {"cut", TextMode::kNormal, {'X'}, "ad", "bc"},
+      {"paste over the selection", TextMode::kNormal, {'V'}, "aQd", "Q"},
+      {"read-only copies", TextMode::kReadOnly, {'C'}, "abcd", "bc"},
+      {"read-only neither cuts nor pastes", TextMode::kReadOnly, {'X', 'V'}, "abcd", "Q"},
+      {"password: no shortcut at all", TextMode::kPassword, {'A', 'C', 'X'}, "abcd", "Q"},
+      {"integer paste keeps digits", TextMode::kInteger, {'V'}, "abcd", "Q"},
+      {"select all then copy", TextMode::kReadOnly, {'A', 'C'}, "abcd", "abcd"},
   };
   for (const Case& c : cases) {
-    Box box(LineMode::Single, c.mode);
+    Box box(LineMode::kSingle, c.mode);
     box.editor.setText("abcd");
     box.editor.setSelection({0, 1}, {0, 3});
     box.clipboard.content = "Q";
@@ -78,14 +78,14 @@ TEST(TextEditorTest, ClipboardShortcutsFollowTheMode) {
     EXPECT_EQ(box.clipboard.content, c.clipboard) << c.what;
   }
   // Copy with nothing selected leaves the clipboard alone.
-  Box box(LineMode::Single);
+  Box box(LineMode::kSingle);
   box.editor.setText("abcd");
   box.editor.keyDown('C', kCtrl, box.clipboard);
   EXPECT_EQ(box.clipboard.writes, 0);
 }
 
 TEST(TextEditorTest, PastingTwoLinesIntoASingleLineBox) {
-  Box box(LineMode::Single);
+  Box box(LineMode::kSingle);
   box.editor.setText("abcd");
   box.editor.setSelection({0, 2}, {0, 2});
   box.clipboard.content = "XY\r\nZ";
@@ -93,7 +93,7 @@ TEST(TextEditorTest, PastingTwoLinesIntoASingleLineBox) {
   EXPECT_EQ(box.editor.text(), "abXY");
   EXPECT_EQ(box.editor.buffer().caret(), (TextPosition{0, 4}));
 
-  Box multi(LineMode::Multi);
+  Box multi(LineMode::kMulti);
   multi.editor.setText("abcd");
   multi.editor.setSelection({0, 2}, {0, 2});
   multi.clipboard.content = "XY\nZ";
@@ -121,7 +121,7 @@ TEST(TextEditorTest, KeysMoveEditAndSelect) {
       {key::kDelete, kNone, "b", {0, 0}, {0, 0}},
       {key::kHome, kShift, "b", {0, 0}, {0, 0}},
   };
-  Box box(LineMode::Multi);
+  Box box(LineMode::kMulti);
   box.editor.setText("a\xD6\xD0" "b");
   for (const Step& s : steps) {
     EXPECT_TRUE(box.editor.keyDown(s.key, s.keys, box.clipboard).handled) << s.key;
@@ -140,15 +140,15 @@ TEST(TextEditorTest, KeysMoveEditAndSelect) {
     KeyModifiers keys;
   };
   const Refusal refusals[] = {
-      {LineMode::Single, TextMode::Normal, key::kEnter, kNone},
-      {LineMode::Multi, TextMode::ReadOnly, key::kEnter, kNone},
-      {LineMode::Single, TextMode::ReadOnly, key::kBackspace, kNone},
-      {LineMode::Single, TextMode::ReadOnly, key::kDelete, kNone},
-      {LineMode::Single, TextMode::Password, key::kLeft, kShift},
+      {LineMode::kSingle, TextMode::kNormal, key::kEnter, kNone},
+      {LineMode::kMulti, TextMode::kReadOnly, key::kEnter, kNone},
+      {LineMode::kSingle, TextMode::kReadOnly, key::kBackspace, kNone},
+      {LineMode::kSingle, TextMode::kReadOnly, key::kDelete, kNone},
+      {LineMode::kSingle, TextMode::kPassword, key::kLeft, kShift},
   };
   for (const Refusal& r : refusals) {
     Box b(r.lines, r.mode);
-    b.editor.setText("xyz", CaretAt::End);
+    b.editor.setText("xyz", CaretAt::kEnd);
     b.editor.keyDown(r.key, r.keys, b.clipboard);
     EXPECT_EQ(b.editor.text(), "xyz") << r.key;
     EXPECT_FALSE(b.editor.buffer().hasSelection()) << r.key;
@@ -156,7 +156,7 @@ TEST(TextEditorTest, KeysMoveEditAndSelect) {
 }
 
 TEST(TextEditorTest, TypedCharactersAndInputMethodResults) {
-  Box box(LineMode::Single, TextMode::Decimal);
+  Box box(LineMode::kSingle, TextMode::kDecimal);
   for (uint32_t code : {'1', '.', '2', '.', '3'}) EXPECT_TRUE(box.editor.character(code).handled);
   EXPECT_EQ(box.editor.text(), "1.23");
   EXPECT_FALSE(box.editor.character(13).handled);   // Enter arrives as a key
@@ -169,14 +169,14 @@ TEST(TextEditorTest, TypedCharactersAndInputMethodResults) {
   box.editor.inputMethodResult("9.");
   EXPECT_EQ(box.editor.text(), "9.23");
 
-  Box normal(LineMode::Single);
+  Box normal(LineMode::kSingle);
   normal.editor.inputMethodResult("\xD6\xD0\xCE\xC4");  // 中文
   EXPECT_EQ(normal.editor.text(), "\xD6\xD0\xCE\xC4");
   EXPECT_EQ(normal.editor.buffer().caret(), (TextPosition{0, 4}));
 }
 
 TEST(TextEditorTest, MousePressDragDoubleAndThirdClick) {
-  Box box(LineMode::Single);
+  Box box(LineMode::kSingle);
   box.editor.setText("setup_v2 tool");
   // x 16 lies in "setup" (7 pixels a byte): nearest boundary column 2.
   box.editor.press(16, 5, false, 1000);
@@ -191,7 +191,7 @@ TEST(TextEditorTest, MousePressDragDoubleAndThirdClick) {
   box.editor.press(16, 5, false, 2500);  // too late: a plain press
   EXPECT_FALSE(box.editor.buffer().hasSelection());
 
-  Box password(LineMode::Single, TextMode::Password);
+  Box password(LineMode::kSingle, TextMode::kPassword);
   password.editor.setText("secret");
   password.editor.press(20, 5, false, 0);
   password.editor.drag(0, 5);
@@ -210,13 +210,13 @@ TEST(TextEditorTest, ContextMenuEntriesFollowTheRules) {
     bool cut, copy, paste, all;
   };
   const Case cases[] = {
-      {"read-only with a selection", TextMode::ReadOnly, "abc", true, true, false, true, false, true},
-      {"normal without a selection", TextMode::Normal, "abc", false, true, false, false, true, true},
-      {"normal, empty clipboard", TextMode::Normal, "abc", true, false, true, true, false, true},
-      {"empty box", TextMode::Normal, "", false, false, false, false, false, false},
+      {"read-only with a selection", TextMode::kReadOnly, "abc", true, true, false, true, false, true},
+      {"normal without a selection", TextMode::kNormal, "abc", false, true, false, false, true, true},
+      {"normal, empty clipboard", TextMode::kNormal, "abc", true, false, true, true, false, true},
+      {"empty box", TextMode::kNormal, "", false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
-    Box box(LineMode::Single, c.mode);
+    Box box(LineMode::kSingle, c.mode);
     box.editor.setText(c.text);
     if (c.select) box.editor.selectAll();
     const TextEditor::MenuStates s = box.editor.menuStates(c.clipboard);
@@ -229,8 +229,8 @@ TEST(TextEditorTest, ContextMenuEntriesFollowTheRules) {
 
 TEST(TextEditorTest, ScrollingKeepsTheCaretInView) {
   // A single-line box 50 pixels wide scrolls sideways with the caret.
-  Box line(LineMode::Single, TextMode::Normal, 50, 16);
-  line.editor.setText("0123456789abcdef", CaretAt::End);  // 112 pixels
+  Box line(LineMode::kSingle, TextMode::kNormal, 50, 16);
+  line.editor.setText("0123456789abcdef", CaretAt::kEnd);  // 112 pixels
   EXPECT_EQ(line.editor.caretRect().left, 49);
   EXPECT_EQ(line.editor.horizontalOffset(), -63);
   line.editor.keyDown(key::kHome, kNone, line.clipboard);
@@ -240,7 +240,7 @@ TEST(TextEditorTest, ScrollingKeepsTheCaretInView) {
   // Twenty lines in a box three rows high.
   Text lines;
   for (int i = 0; i < 20; ++i) lines += "line " + std::to_string(i) + "\r\n";
-  Box multi(LineMode::Multi, TextMode::ReadOnly, 200, 48);
+  Box multi(LineMode::kMulti, TextMode::kReadOnly, 200, 48);
   multi.editor.setText(lines);
   EXPECT_EQ(multi.editor.verticalMaximum(), 21 * 16 - 48);
   EXPECT_TRUE(multi.editor.wheel(-120).redraw);
@@ -254,17 +254,17 @@ TEST(TextEditorTest, ScrollingKeepsTheCaretInView) {
   EXPECT_EQ(multi.editor.verticalOffset(), -16);  // row 3 is the last shown
   multi.editor.keyDown(key::kDown, kNone, multi.clipboard);
   EXPECT_EQ(multi.editor.verticalOffset(), -32);
-  multi.editor.setText(lines, CaretAt::End);
+  multi.editor.setText(lines, CaretAt::kEnd);
   EXPECT_EQ(multi.editor.verticalOffset(), -multi.editor.verticalMaximum());
 
-  Box few(LineMode::Multi, TextMode::Normal, 200, 48);
+  Box few(LineMode::kMulti, TextMode::kNormal, 200, 48);
   few.editor.setText("a\r\nb");
   EXPECT_FALSE(few.editor.wheel(-120).handled);
 }
 
 TEST(TextEditorTest, WrappedRowsBreakAfterSpacesAndBetweenWideCharacters) {
-  Box box(LineMode::Multi, TextMode::Normal, 50, 100);  // 7 ASCII characters a row
-  box.editor.setWrap(TextWrap::Words);
+  Box box(LineMode::kMulti, TextMode::kNormal, 50, 100);  // 7 ASCII characters a row
+  box.editor.setWrap(TextWrap::kWords);
   const Text zh = "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0";  // 5 × 12 pixels
   box.editor.setText("hello world foo\r\nabcdefghij\r\n" + zh);
   std::vector<Text> shown;
@@ -286,4 +286,4 @@ TEST(TextEditorTest, WrappedRowsBreakAfterSpacesAndBetweenWideCharacters) {
 }
 
 }  // namespace
-}  // namespace zul
+}  // namespace zul::toolkit

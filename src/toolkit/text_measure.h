@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zul {
+namespace zul::toolkit {
 
 class TextMeasure {
  public:
@@ -19,4 +19,4 @@ class TextMeasure {
   virtual void edges(std::string_view text, std::vector<int>& edges) const = 0;
 };
 
-}  // namespace zul
+}  // namespace zul::toolkit

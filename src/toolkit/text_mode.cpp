@@ -1,29 +1,29 @@
 #include "toolkit/text_mode.h"
 
-namespace zul {
+namespace zul::toolkit {
 
-bool modeEditable(TextMode mode) { return mode != TextMode::ReadOnly; }
+bool modeEditable(TextMode mode) { return mode != TextMode::kReadOnly; }
 
-bool modeAllowsSelection(TextMode mode) { return mode != TextMode::Password; }
+bool modeAllowsSelection(TextMode mode) { return mode != TextMode::kPassword; }
 
-bool modeDetachesInputMethod(TextMode mode) { return mode != TextMode::Normal; }
+bool modeDetachesInputMethod(TextMode mode) { return mode != TextMode::kNormal; }
 
 Text acceptedInput(TextMode mode, std::string_view input, std::string_view kept) {
   switch (mode) {
-    case TextMode::ReadOnly:
+    case TextMode::kReadOnly:
       return {};
-    case TextMode::Normal:
-    case TextMode::Password:
+    case TextMode::kNormal:
+    case TextMode::kPassword:
       return Text(input);
-    case TextMode::Integer:
-    case TextMode::Decimal:
+    case TextMode::kInteger:
+    case TextMode::kDecimal:
       break;
   }
   Text accepted;
   bool hasPoint = kept.find('.') != std::string_view::npos;
   for (char c : input) {
     const bool digitOrMinus = (c >= '0' && c <= '9') || c == '-';
-    if (mode == TextMode::Integer) {
+    if (mode == TextMode::kInteger) {
       if (digitOrMinus) accepted.push_back(c);
     } else if (c == '.') {
       if (!hasPoint) accepted.push_back(c);
@@ -35,4 +35,4 @@ Text acceptedInput(TextMode mode, std::string_view input, std::string_view kept)
   return accepted;
 }
 
-}  // namespace zul
+}  // namespace zul::toolkit

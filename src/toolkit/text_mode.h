@@ -5,14 +5,14 @@
 
 #include "base/text.h"
 
-namespace zul {
+namespace zul::toolkit {
 
 enum class TextMode {
-  Normal = 0,    // any text
-  ReadOnly = 1,  // select and copy only
-  Password = 2,  // any text, shown masked; no selection, shortcuts or menu
-  Integer = 3,   // "0" to "9" and "-"
-  Decimal = 4,   // codes 45 to 57 ("-", ".", "/", digits), at most one "."
+  kNormal = 0,    // any text
+  kReadOnly = 1,  // select and copy only
+  kPassword = 2,  // any text, shown masked; no selection, shortcuts or menu
+  kInteger = 3,   // "0" to "9" and "-"
+  kDecimal = 4,   // codes 45 to 57 ("-", ".", "/", digits), at most one "."
 };
 
 // Whether typing, pasting, cutting and deleting may change the content.
@@ -30,4 +30,4 @@ bool modeDetachesInputMethod(TextMode mode);
 // kept text or the accepted input holds one.
 Text acceptedInput(TextMode mode, std::string_view input, std::string_view kept);
 
-}  // namespace zul
+}  // namespace zul::toolkit

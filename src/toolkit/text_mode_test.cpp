@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zul {
+namespace zul::toolkit {
 namespace {
 
 TEST(TextModeTest, TypingOneKeyAtATimeThroughTheFilter) {
@@ -12,12 +12,12 @@ TEST(TextModeTest, TypingOneKeyAtATimeThroughTheFilter) {
     const char* result;
   };
   const Case cases[] = {
-      {TextMode::Integer, {"1", "a", "-", "2"}, "1-2"},
-      {TextMode::Decimal, {"1", ".", "2", ".", "3"}, "1.23"},
-      {TextMode::Decimal, {"/", "+", "9", ",", ":"}, "/9"},
-      {TextMode::Normal, {"a", ".", "\xD6\xD0"}, "a.\xD6\xD0"},
-      {TextMode::Password, {"p", "w"}, "pw"},
-      {TextMode::ReadOnly, {"a", "1"}, ""},
+      {TextMode::kInteger, {"1", "a", "-", "2"}, "1-2"},
+      {TextMode::kDecimal, {"1", ".", "2", ".", "3"}, "1.23"},
+      {TextMode::kDecimal, {"/", "+", "9", ",", ":"}, "/9"},
+      {TextMode::kNormal, {"a", ".", "\xD6\xD0"}, "a.\xD6\xD0"},
+      {TextMode::kPassword, {"p", "w"}, "pw"},
+      {TextMode::kReadOnly, {"a", "1"}, ""},
   };
   for (const Case& c : cases) {
     Text content;
@@ -34,11 +34,11 @@ TEST(TextModeTest, PastedTextKeepsOnlyWhatTheModeAccepts) {
     const char* accepted;
   };
   const Case cases[] = {
-      {TextMode::Integer, "\xD6\xD0-12.5", "", "-125"},
-      {TextMode::Decimal, "1.2.3", "", "1.23"},
-      {TextMode::Decimal, ".7", "0.5", "7"},   // the kept text holds the point
-      {TextMode::Decimal, ".7", "05", ".7"},   // a replaced selection took it
-      {TextMode::Normal, "a\r\nb", "", "a\r\nb"},
+      {TextMode::kInteger, "\xD6\xD0-12.5", "", "-125"},
+      {TextMode::kDecimal, "1.2.3", "", "1.23"},
+      {TextMode::kDecimal, ".7", "0.5", "7"},   // the kept text holds the point
+      {TextMode::kDecimal, ".7", "05", ".7"},   // a replaced selection took it
+      {TextMode::kNormal, "a\r\nb", "", "a\r\nb"},
   };
   for (const Case& c : cases) EXPECT_EQ(acceptedInput(c.mode, c.pasted, c.kept), c.accepted) << c.pasted;
 }
@@ -49,9 +49,9 @@ TEST(TextModeTest, WhatEachModeAllows) {
     bool editable, selection, detaches;
   };
   const Case cases[] = {
-      {TextMode::Normal, true, true, false},    {TextMode::ReadOnly, false, true, true},
-      {TextMode::Password, true, false, true},  {TextMode::Integer, true, true, true},
-      {TextMode::Decimal, true, true, true},
+      {TextMode::kNormal, true, true, false},    {TextMode::kReadOnly, false, true, true},
+      {TextMode::kPassword, true, false, true},  {TextMode::kInteger, true, true, true},
+      {TextMode::kDecimal, true, true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(modeEditable(c.mode), c.editable);
@@ -61,4 +61,4 @@ TEST(TextModeTest, WhatEachModeAllows) {
 }
 
 }  // namespace
-}  // namespace zul
+}  // namespace zul::toolkit
