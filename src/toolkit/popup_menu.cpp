@@ -38,19 +38,6 @@ bool PopupMenu::setState(int entry, MenuEntryState state) {
   return e != nullptr;
 }
 
-char mnemonicOf(std::string_view caption) {
-  for (size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (isGbkLeadByte(static_cast<unsigned char>(caption[i]))) {
-      ++i;
-    } else if (caption[i] == '&') {
-      const char next = caption[i + 1];
-      if (next != '&') return next >= 'a' && next <= 'z' ? static_cast<char>(next - 'a' + 'A') : next;
-      ++i;
-    }
-  }
-  return 0;
-}
-
 int menuHeight(const PopupMenu& menu) {
   int height = 2 * kMargin;
   for (const MenuEntry& e : menu.entries()) {

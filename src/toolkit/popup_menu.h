@@ -55,9 +55,6 @@ class PopupMenu {
   std::vector<MenuEntry> entries_;
 };
 
-// The letter after the first "&" that is not "&&", upper-cased; 0: none.
-char mnemonicOf(std::string_view caption);
-
 // Window height: 16 + 3 per separator + 22 per other entry, hidden ones left
 // out.
 int menuHeight(const PopupMenu& menu);

@@ -23,10 +23,8 @@ TEST(PopupMenuTest, TextBoxMenuEntriesAndSize) {
   EXPECT_EQ(menu.entry(1)->text, "\xBC\xF4\xC7\xD0(&T)");
   EXPECT_EQ(menu.entry(4)->kind, MenuEntryKind::kSeparator);
   const uint32_t commands[] = {'X', 'C', 'V', 0, 'A'};
-  const char mnemonics[] = {'T', 'C', 'P', 0, 'A'};
   for (int i = 1; i <= 5; ++i) {
     EXPECT_EQ(menu.entry(i)->command, commands[i - 1]) << i;
-    EXPECT_EQ(mnemonicOf(menu.entry(i)->text), mnemonics[i - 1]) << i;
   }
   // Rows from y 8: entries 22 high at x 8, the separator 3 high at x 33.
   const std::vector<IntRect> rects = menuEntryRects(menu, 120);
@@ -54,18 +52,6 @@ TEST(PopupMenuTest, HiddenEntriesTakeNoSpaceAndWidthRules) {
   EXPECT_EQ(menu.entry(2)->text, "ab");
   EXPECT_FALSE(menu.remove(9));
   EXPECT_FALSE(menu.setState(0, MenuEntryState::kChecked));
-}
-
-TEST(PopupMenuTest, MnemonicLetters) {
-  struct Case {
-    const char* caption;
-    char letter;
-  };
-  const Case cases[] = {
-      {"&Open", 'O'}, {"sa&ve", 'V'}, {"a && b", 0}, {"a && &b", 'B'}, {"plain", 0}, {"trailing&", 0},
-      {"\xB8\xB4\xD6\xC6(&C)", 'C'},
-  };
-  for (const Case& c : cases) EXPECT_EQ(mnemonicOf(c.caption), c.letter) << c.caption;
 }
 
 TEST(PopupMenuTest, PlacementNearTheWorkAreaEdges) {
