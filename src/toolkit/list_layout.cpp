@@ -26,7 +26,7 @@ void ListLayout::arrange() {
   } else {
     headerHeight_ = m.headerImageHeight + 6;
   }
-  const IntRect area{content_.left, content_.top + headerHeight_, content_.width, content_.height - headerHeight_};
+  const Rect area{content_.left, content_.top + headerHeight_, content_.width, content_.height - headerHeight_};
 
   int rows = m.itemCount;
   if (m.view == ListViewType::kGrid) {
@@ -66,7 +66,7 @@ void ListLayout::arrange() {
   horizontalOffset_ = std::clamp(horizontalOffset_, -horizontalMaximum(), 0);
 }
 
-IntRect ListLayout::header() const {
+Rect ListLayout::header() const {
   return {content_.left, content_.top, content_.width, headerHeight_};
 }
 
@@ -92,7 +92,7 @@ bool ListLayout::setHorizontalPosition(int position) {
   return true;
 }
 
-IntRect ListLayout::itemRect(int item) const {
+Rect ListLayout::itemRect(int item) const {
   const int top = rowOf(item) * rowHeight_ + verticalOffset_;
   if (metrics_.view == ListViewType::kGrid) {
     return {(item - 1) % cellsPerRow_ * cellWidth_, top, cellWidth_, rowHeight_};
@@ -110,7 +110,7 @@ ListLayout::Range ListLayout::visible() const {
 }
 
 int ListLayout::itemAt(int x, int y) const {
-  if (!items_.contains(x, y) || rowHeight_ <= 0) return 0;
+  if (!items_.contains(Point{x, y}) || rowHeight_ <= 0) return 0;
   const int rx = x - items_.left, ry = y - items_.top;
   int column = 0;
   if (metrics_.view == ListViewType::kGrid) {
@@ -134,8 +134,8 @@ int ListLayout::columnAt(int x, const ListModel& model) const {
   return 0;
 }
 
-IntRect ListLayout::checkBoxRect(int item, int indentPixels) const {
-  const IntRect r = itemRect(item);
+Rect ListLayout::checkBoxRect(int item, int indentPixels) const {
+  const Rect r = itemRect(item);
   return {items_.left + horizontalOffset_ + r.left + 1 + indentPixels,
           items_.top + r.top + 1 + (rowHeight_ - 2 - kListCheckBoxSize) / 2, kListCheckBoxSize,
           kListCheckBoxSize};
@@ -143,7 +143,7 @@ IntRect ListLayout::checkBoxRect(int item, int indentPixels) const {
 
 bool ListLayout::scrollIntoView(int item) {
   if (item < 1 || item > metrics_.itemCount) return false;
-  const IntRect r = itemRect(item);
+  const Rect r = itemRect(item);
   if (r.top >= 0 && r.bottom() <= items_.height) return false;
   const int row = rowOf(item);
   const int position = r.top < 0 ? row * rowHeight_ : (row + 1) * rowHeight_ - items_.height;

@@ -4,7 +4,7 @@
 // at its top-left corner) unless a function says otherwise.
 #pragma once
 
-#include "toolkit/int_rect.h"
+#include "toolkit/geometry.h"
 #include "toolkit/list_model.h"
 
 namespace zul::toolkit {
@@ -37,10 +37,10 @@ class ListLayout {
   void setItemCount(int count);
   const ListMetrics& metrics() const { return metrics_; }
 
-  IntRect content() const { return content_; }     // inside the 2-pixel border
-  IntRect header() const;                          // empty without a header
+  Rect content() const { return content_; }     // inside the 2-pixel border
+  Rect header() const;                          // empty without a header
   int headerHeight() const { return headerHeight_; }
-  IntRect items() const { return items_; }         // less the shown bars
+  Rect items() const { return items_; }         // less the shown bars
   int rowHeight() const { return rowHeight_; }
   int cellWidth() const { return cellWidth_; }     // grid view
   int cellsPerRow() const { return cellsPerRow_; } // 1 outside grid view
@@ -49,8 +49,8 @@ class ListLayout {
 
   bool verticalBarShown() const { return verticalShown_; }
   bool horizontalBarShown() const { return horizontalShown_; }
-  IntRect verticalBar() const { return verticalBar_; }
-  IntRect horizontalBar() const { return horizontalBar_; }
+  Rect verticalBar() const { return verticalBar_; }
+  Rect horizontalBar() const { return horizontalBar_; }
   // The bars' maxima: content height − items height; total width − items
   // width − 2. 0 while the bar is hidden.
   int verticalMaximum() const;
@@ -65,7 +65,7 @@ class ListLayout {
 
   // Item `item`'s rectangle relative to the items area's top-left corner,
   // the vertical offset included and the horizontal one not.
-  IntRect itemRect(int item) const;
+  Rect itemRect(int item) const;
 
   struct Range {
     int first = 1;
@@ -81,7 +81,7 @@ class ListLayout {
   int columnAt(int x, const ListModel& model) const;
   // Where item `item`'s check box goes: before the first column's text,
   // after `indentPixels` (indent × item image width).
-  IntRect checkBoxRect(int item, int indentPixels) const;
+  Rect checkBoxRect(int item, int indentPixels) const;
 
   // Scrolls so that `item` is wholly inside the items area: an item below
   // ends up as the last row, an item above as the first. True when the
@@ -96,7 +96,7 @@ class ListLayout {
   int rowOf(int item) const { return (item - 1) / cellsPerRow_; }
 
   ListMetrics metrics_;
-  IntRect content_, items_, verticalBar_, horizontalBar_;
+  Rect content_, items_, verticalBar_, horizontalBar_;
   int headerHeight_ = 0;
   int rowHeight_ = 0;
   int cellWidth_ = 0;

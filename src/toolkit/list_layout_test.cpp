@@ -78,8 +78,8 @@ TEST(ListLayoutTest, ScrollBarsShowOnlyWhenNeeded) {
   l.update(report(200, 100, 12, 250, 5));
   // Bars lie over the items area: the vertical one full height at the
   // right, the horizontal one stopping short of it.
-  EXPECT_EQ(l.verticalBar(), (IntRect{188, 24, 10, 73}));
-  EXPECT_EQ(l.horizontalBar(), (IntRect{3, 88, 184, 10}));
+  EXPECT_EQ(l.verticalBar(), (Rect{188, 24, 10, 73}));
+  EXPECT_EQ(l.horizontalBar(), (Rect{3, 88, 184, 10}));
 }
 
 TEST(ListLayoutTest, WheelScrollsOnlyWithAVerticalBar) {
@@ -115,7 +115,7 @@ TEST(ListLayoutTest, TheNewestLogItemStaysTheLastVisibleRow) {
   for (int n = 1; n <= 300; ++n) {
     l.setItemCount(n);
     l.scrollIntoView(n);
-    const IntRect r = l.itemRect(n);
+    const Rect r = l.itemRect(n);
     ASSERT_GE(r.top, 0) << n;
     ASSERT_LE(r.bottom(), l.items().height) << n;
     if (l.verticalBarShown()) {
@@ -134,8 +134,8 @@ TEST(ListLayoutTest, TheNewestLogItemStaysTheLastVisibleRow) {
 TEST(ListLayoutTest, VisibleRangeAndHitTesting) {
   ListLayout l;
   ListModel model;
-  model.insertColumn(0, {"a", ColumnAlign::kNear, 60, -1});
-  model.insertColumn(0, {"b", ColumnAlign::kNear, 80, -1});
+  model.insertColumn(0, {"a", Alignment::kNear, 60, -1});
+  model.insertColumn(0, {"b", Alignment::kNear, 80, -1});
   l.update(report(200, 100, 12, model.totalColumnWidth(), 20));
   // Items area from y 23, 75 high, rows of 18.
   EXPECT_EQ(l.visible().first, 1);
@@ -162,8 +162,8 @@ TEST(ListLayoutTest, VisibleRangeAndHitTesting) {
   // The check box: before the first column's text, after the indent,
   // centred in the row's cell.
   l.setVerticalPosition(0);
-  EXPECT_EQ(l.checkBoxRect(2, 0), (IntRect{3, 42, 17, 17}));  // a 16-pixel cell: top-aligned
-  EXPECT_EQ(l.checkBoxRect(1, 24), (IntRect{27, 24, 17, 17}));
+  EXPECT_EQ(l.checkBoxRect(2, 0), (Rect{3, 42, 17, 17}));  // a 16-pixel cell: top-aligned
+  EXPECT_EQ(l.checkBoxRect(1, 24), (Rect{27, 24, 17, 17}));
 }
 
 TEST(ListLayoutTest, GridCellsAndRows) {
@@ -176,7 +176,7 @@ TEST(ListLayoutTest, GridCellsAndRows) {
   EXPECT_EQ(l.cellWidth(), 59);
   EXPECT_EQ(l.cellsPerRow(), 5);
   EXPECT_EQ(l.contentHeight(), 78);
-  EXPECT_EQ(l.itemRect(7), (IntRect{59, 39, 59, 39}));
+  EXPECT_EQ(l.itemRect(7), (Rect{59, 39, 59, 39}));
   EXPECT_EQ(l.itemAt(2 + 59 + 5, 2 + 39 + 5), 7);
   EXPECT_EQ(l.itemAt(2 + 5 * 59 + 0, 10), 0);  // right of the last cell
   EXPECT_EQ(l.itemAt(2 + 4 * 59 + 5, 2 + 39 + 5), 10);

@@ -157,7 +157,7 @@ bool ListModel::setIndent(int item, int indent) {
   return it != nullptr;
 }
 
-bool ListModel::setTextColour(int item, Argb colour) {
+bool ListModel::setTextColour(int item, Colour colour) {
   ListItem* it = mutableItem(item);
   if (it) it->textColour = colour;
   return it != nullptr;

@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "base/text.h"
+#include "toolkit/colour.h"
+#include "toolkit/text_format.h"
 
 namespace zul::toolkit {
-
-using Argb = uint32_t;  // 32-bit colour, alpha in the top byte; 0: not set
 
 enum class ItemState : uint8_t { kNormal = 0, kHot = 1, kSelected = 4 };
 
 enum class SelectionMode { kSingle, kMultiple };
-
-enum class ColumnAlign { kNear = 0, kCentre = 1, kFar = 2 };
 
 enum class MouseButton { kLeft, kRight };
 
@@ -31,7 +29,7 @@ struct KeyModifiers {
 
 struct ListColumn {
   Text title;
-  ColumnAlign align = ColumnAlign::kNear;
+  Alignment align = Alignment::kNear;
   int width = 50;   // pixels
   int image = -1;   // header image index, -1: none
 };
@@ -45,7 +43,7 @@ struct ListItem {
   ListCell first;               // column 1, kept inline: most lists have one column
   std::vector<ListCell> more;   // columns 2 …, only as many as were ever set
   uint32_t value = 0;           // the caller's own
-  Argb textColour = 0;          // 0: the list's text colour
+  Colour textColour;            // transparent: the list's text colour
   int32_t indent = 0;           // first column, in item-image widths
   ItemState state = ItemState::kNormal;
   bool checked = false;
@@ -58,7 +56,7 @@ struct NewItem {
   int image = -1;
   uint32_t value = 0;
   int indent = 0;
-  Argb textColour = 0;
+  Colour textColour;
 };
 
 class ListModel {
@@ -90,7 +88,7 @@ class ListModel {
   bool setImage(int item, int column, int image);
   bool setValue(int item, uint32_t value);
   bool setIndent(int item, int indent);
-  bool setTextColour(int item, Argb colour);
+  bool setTextColour(int item, Colour colour);
   bool checked(int item) const;
   bool setChecked(int item, bool checked);
   // Returns the new state; 0 for no such item.

@@ -7,7 +7,7 @@ namespace {
 
 ListModel listOf(int count, SelectionMode mode) {
   ListModel m;
-  m.insertColumn(0, {"name", ColumnAlign::kNear, 100, -1});
+  m.insertColumn(0, {"name", Alignment::kNear, 100, -1});
   for (int i = 1; i <= count; ++i) m.insertItem(0, "item " + std::to_string(i));
   m.setSelectionMode(mode);
   return m;
@@ -163,21 +163,21 @@ TEST(ListModelTest, CheckBoxesToggleWithoutTouchingTheSelection) {
 
 TEST(ListModelTest, ColumnsCellsAndSearch) {
   ListModel m;
-  m.insertColumn(0, {"a", ColumnAlign::kNear, 50, -1});
-  m.insertItem(0, "x", {3, 77, 1, 0xFF112233});
+  m.insertColumn(0, {"a", Alignment::kNear, 50, -1});
+  m.insertItem(0, "x", {3, 77, 1, Colour(0xFF112233)});
   m.insertItem(0, "y", {-1, 78});
   EXPECT_EQ(m.text(1, 2), "");  // no second column
   EXPECT_FALSE(m.setText(1, 2, "no"));
-  m.insertColumn(0, {"b", ColumnAlign::kFar, 60, -1});
+  m.insertColumn(0, {"b", Alignment::kFar, 60, -1});
   EXPECT_TRUE(m.setText(1, 2, "x2"));
   EXPECT_EQ(m.image(1, 1), 3);
   EXPECT_EQ(m.image(1, 2), -1);
   EXPECT_EQ(m.item(1)->value, 77u);
   EXPECT_EQ(m.item(1)->indent, 1);
-  EXPECT_EQ(m.item(1)->textColour, 0xFF112233u);
+  EXPECT_EQ(m.item(1)->textColour, Colour(0xFF112233));
 
   // A column inserted first takes column 1: the cells move right.
-  EXPECT_EQ(m.insertColumn(1, {"c", ColumnAlign::kCentre, 40, -1}), 1);
+  EXPECT_EQ(m.insertColumn(1, {"c", Alignment::kCentre, 40, -1}), 1);
   EXPECT_EQ(m.text(1, 1), "");
   EXPECT_EQ(m.text(1, 2), "x");
   EXPECT_EQ(m.text(1, 3), "x2");

@@ -59,14 +59,14 @@ int menuWidth(const PopupMenu& menu, int givenWidth, const std::function<int(std
   return widest + 50 + (submenu ? 15 : 0);
 }
 
-IntRect placeAtCursor(int x, int y, int width, int height, const IntRect& workArea) {
+Rect placeAtCursor(int x, int y, int width, int height, const Rect& workArea) {
   const int left = x + width - 5 > workArea.right() ? x - width : x;
   const int top = y + height > workArea.bottom() ? y - height + 5 : y;
   return {left, top, width, height};
 }
 
-IntRect placeSubmenu(const IntRect& parentWindow, int entryTop, int entryBottom, int width, int height,
-                     const IntRect& workArea) {
+Rect placeSubmenu(const Rect& parentWindow, int entryTop, int entryBottom, int width, int height,
+                     const Rect& workArea) {
   int left = parentWindow.right() - 10;
   if (left + width > workArea.right()) left = parentWindow.left - width + 10;
   int top = parentWindow.top + entryTop - 7;
@@ -74,8 +74,8 @@ IntRect placeSubmenu(const IntRect& parentWindow, int entryTop, int entryBottom,
   return {left, top, width, height};
 }
 
-std::vector<IntRect> menuEntryRects(const PopupMenu& menu, int width) {
-  std::vector<IntRect> rects;
+std::vector<Rect> menuEntryRects(const PopupMenu& menu, int width) {
+  std::vector<Rect> rects;
   rects.reserve(menu.entries().size());
   int y = kMargin;
   for (const MenuEntry& e : menu.entries()) {

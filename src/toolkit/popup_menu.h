@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "toolkit/int_rect.h"
+#include "toolkit/colour.h"
+#include "toolkit/geometry.h"
 
 namespace zul::toolkit {
 
@@ -32,10 +33,10 @@ struct MenuEntry {
   MenuDelivery delivery = MenuDelivery::kCommand;
   uint32_t command = 0;           // WM_COMMAND identifier (Command delivery)
   std::function<void()> handler;  // called with no arguments (Handler delivery)
-  uint32_t textColour = 0xD2000000;  // ARGB
+  Colour textColour = kDefaultTextColour;
   int styleA = 0;                 // text-drawing style values
   int styleB = 0;
-  uint32_t hotColour = 0;         // ARGB background when hot; 0: the theme colour
+  Colour hotColour;               // background when hot; transparent: the theme colour
 };
 
 class PopupMenu {
@@ -65,17 +66,17 @@ int menuWidth(const PopupMenu& menu, int givenWidth, const std::function<int(std
 // Window rectangle of a root menu opened at the cursor (x, y): it opens to
 // the left of the cursor when x + width − 5 passes the work area's right
 // edge, above it when y + height passes the bottom.
-IntRect placeAtCursor(int x, int y, int width, int height, const IntRect& workArea);
+Rect placeAtCursor(int x, int y, int width, int height, const Rect& workArea);
 // Window rectangle of a submenu opened from the entry spanning `entryTop` …
 // `entryBottom` (pixels within the parent window): right of the parent,
 // overlapping it by 10, else left of it; moved up to end 7 below the entry
 // when it would pass the bottom.
-IntRect placeSubmenu(const IntRect& parentWindow, int entryTop, int entryBottom, int width, int height,
-                     const IntRect& workArea);
+Rect placeSubmenu(const Rect& parentWindow, int entryTop, int entryBottom, int width, int height,
+                     const Rect& workArea);
 
 // Rectangle of each entry within a menu window `width` wide, in entry
 // order; hidden entries get an empty rectangle.
-std::vector<IntRect> menuEntryRects(const PopupMenu& menu, int width);
+std::vector<Rect> menuEntryRects(const PopupMenu& menu, int width);
 
 // Command identifiers of the text boxes' context menu: the letters' codes.
 inline constexpr uint32_t kMenuCut = 'X';

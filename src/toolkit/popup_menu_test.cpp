@@ -27,10 +27,10 @@ TEST(PopupMenuTest, TextBoxMenuEntriesAndSize) {
     EXPECT_EQ(menu.entry(i)->command, commands[i - 1]) << i;
   }
   // Rows from y 8: entries 22 high at x 8, the separator 3 high at x 33.
-  const std::vector<IntRect> rects = menuEntryRects(menu, 120);
-  EXPECT_EQ(rects[0], (IntRect{8, 8, 104, 22}));
-  EXPECT_EQ(rects[3], (IntRect{33, 74, 79, 3}));
-  EXPECT_EQ(rects[4], (IntRect{8, 77, 104, 22}));
+  const std::vector<Rect> rects = menuEntryRects(menu, 120);
+  EXPECT_EQ(rects[0], (Rect{8, 8, 104, 22}));
+  EXPECT_EQ(rects[3], (Rect{33, 74, 79, 3}));
+  EXPECT_EQ(rects[4], (Rect{8, 77, 104, 22}));
   EXPECT_EQ(rects[4].bottom() + 8, 107);
 }
 
@@ -40,7 +40,7 @@ TEST(PopupMenuTest, HiddenEntriesTakeNoSpaceAndWidthRules) {
   menu.add(entry("hidden entry text", MenuEntryKind::kCommand, MenuEntryState::kHidden));
   menu.add(entry("ab", MenuEntryKind::kCommand, MenuEntryState::kDisabled));
   EXPECT_EQ(menuHeight(menu), 16 + 2 * 22);
-  EXPECT_EQ(menuEntryRects(menu, 100)[1], IntRect{});
+  EXPECT_EQ(menuEntryRects(menu, 100)[1], Rect{});
   EXPECT_EQ(menuEntryRects(menu, 100)[2].top, 30);
   EXPECT_EQ(menuWidth(menu, 0, tenPerByte), 30 + 50);
   EXPECT_EQ(menuWidth(menu, 20, tenPerByte), 50);
@@ -55,11 +55,11 @@ TEST(PopupMenuTest, HiddenEntriesTakeNoSpaceAndWidthRules) {
 }
 
 TEST(PopupMenuTest, PlacementNearTheWorkAreaEdges) {
-  const IntRect work{0, 0, 1024, 738};
+  const Rect work{0, 0, 1024, 738};
   struct Case {
     const char* what;
     int x, y;
-    IntRect placed;
+    Rect placed;
   };
   // A 100 × 107 menu.
   const Case cases[] = {
@@ -71,15 +71,15 @@ TEST(PopupMenuTest, PlacementNearTheWorkAreaEdges) {
   };
   for (const Case& c : cases) EXPECT_EQ(placeAtCursor(c.x, c.y, 100, 107, work), c.placed) << c.what;
   // A work area that does not start at 0 (a task bar on the left or top).
-  EXPECT_EQ(placeAtCursor(1000, 300, 100, 107, IntRect{100, 30, 1000, 700}), (IntRect{1000, 300, 100, 107}));
+  EXPECT_EQ(placeAtCursor(1000, 300, 100, 107, Rect{100, 30, 1000, 700}), (Rect{1000, 300, 100, 107}));
 
-  const IntRect parent{400, 200, 120, 107};
-  EXPECT_EQ(placeSubmenu(parent, 30, 52, 90, 80, work), (IntRect{510, 223, 90, 80}));
-  const IntRect rightParent{950, 200, 70, 107};
-  EXPECT_EQ(placeSubmenu(rightParent, 30, 52, 90, 80, work), (IntRect{870, 223, 90, 80}));
-  const IntRect lowParent{400, 650, 120, 107};
+  const Rect parent{400, 200, 120, 107};
+  EXPECT_EQ(placeSubmenu(parent, 30, 52, 90, 80, work), (Rect{510, 223, 90, 80}));
+  const Rect rightParent{950, 200, 70, 107};
+  EXPECT_EQ(placeSubmenu(rightParent, 30, 52, 90, 80, work), (Rect{870, 223, 90, 80}));
+  const Rect lowParent{400, 650, 120, 107};
   // 650 + 30 − 7 + 80 passes 738: its bottom goes 7 below the entry's.
-  EXPECT_EQ(placeSubmenu(lowParent, 30, 52, 90, 80, work), (IntRect{510, 629, 90, 80}));
+  EXPECT_EQ(placeSubmenu(lowParent, 30, 52, 90, 80, work), (Rect{510, 629, 90, 80}));
 }
 
 }  // namespace

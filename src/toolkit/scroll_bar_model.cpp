@@ -44,7 +44,7 @@ int ScrollBarModel::thumbLength() const {
   return static_cast<int>(std::min(length, l));
 }
 
-IntRect ScrollBarModel::thumb() const {
+Rect ScrollBarModel::thumb() const {
   const int length = thumbLength();
   if (length == 0) return {};
   const int64_t range = static_cast<int64_t>(maximum_) - minimum_;
@@ -57,10 +57,10 @@ IntRect ScrollBarModel::thumb() const {
 }
 
 ScrollPart ScrollBarModel::partAt(int x, int y) const {
-  if (firstArrow_.contains(x, y)) return ScrollPart::kFirstArrow;
-  if (secondArrow_.contains(x, y)) return ScrollPart::kSecondArrow;
-  if (thumb().contains(x, y)) return ScrollPart::kThumb;
-  if (track_.contains(x, y)) return ScrollPart::kTrack;
+  if (firstArrow_.contains(Point{x, y})) return ScrollPart::kFirstArrow;
+  if (secondArrow_.contains(Point{x, y})) return ScrollPart::kSecondArrow;
+  if (thumb().contains(Point{x, y})) return ScrollPart::kThumb;
+  if (track_.contains(Point{x, y})) return ScrollPart::kTrack;
   return ScrollPart::kNone;
 }
 
@@ -68,7 +68,7 @@ ScrollPart ScrollBarModel::press(int x, int y) {
   pressed_ = partAt(x, y);
   arrowStepped_ = false;
   if (pressed_ == ScrollPart::kThumb) {
-    const IntRect t = thumb();
+    const Rect t = thumb();
     dragOffset_ = along(x, y) - along(t.left, t.top);
   }
   return pressed_;

@@ -3,7 +3,7 @@
 // the bar's own rectangle; positions are in the caller's units.
 #pragma once
 
-#include "toolkit/int_rect.h"
+#include "toolkit/geometry.h"
 
 namespace zul::toolkit {
 
@@ -40,11 +40,11 @@ class ScrollBarModel {
   void setStep(int step) { step_ = step; }
   void setNotify(ScrollNotify notify) { notify_ = notify; }
 
-  IntRect firstArrow() const { return firstArrow_; }
-  IntRect secondArrow() const { return secondArrow_; }
-  IntRect track() const { return track_; }
+  Rect firstArrow() const { return firstArrow_; }
+  Rect secondArrow() const { return secondArrow_; }
+  Rect track() const { return track_; }
   // Empty when the bar has no thumb (maximum 0 or less).
-  IntRect thumb() const;
+  Rect thumb() const;
   // Pixels along the track: L × L ÷ (L + maximum), at least 30 (but never
   // longer than the track); 0 when the maximum is 0 or less.
   int thumbLength() const;
@@ -88,7 +88,7 @@ class ScrollBarModel {
   ScrollPart pressed_ = ScrollPart::kNone;
   int dragOffset_ = 0;      // from the thumb's start to the press, pixels
   bool arrowStepped_ = false;  // the held arrow has made a step already
-  IntRect firstArrow_, secondArrow_, track_;
+  Rect firstArrow_, secondArrow_, track_;
 };
 
 }  // namespace zul::toolkit

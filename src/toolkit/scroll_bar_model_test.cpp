@@ -16,13 +16,13 @@ ScrollBarModel bar(ScrollOrientation o, int w, int h, int min, int max, int pos)
 
 TEST(ScrollBarModelTest, PartsOfBothOrientations) {
   const ScrollBarModel h = bar(ScrollOrientation::kHorizontal, 200, 10, 0, 100, 0);
-  EXPECT_EQ(h.firstArrow(), (IntRect{0, 0, 9, 10}));
-  EXPECT_EQ(h.secondArrow(), (IntRect{191, 0, 9, 10}));
-  EXPECT_EQ(h.track(), (IntRect{10, 1, 180, 8}));
+  EXPECT_EQ(h.firstArrow(), (Rect{0, 0, 9, 10}));
+  EXPECT_EQ(h.secondArrow(), (Rect{191, 0, 9, 10}));
+  EXPECT_EQ(h.track(), (Rect{10, 1, 180, 8}));
   const ScrollBarModel v = bar(ScrollOrientation::kVertical, 10, 150, 0, 100, 0);
-  EXPECT_EQ(v.firstArrow(), (IntRect{0, 0, 10, 9}));
-  EXPECT_EQ(v.secondArrow(), (IntRect{0, 141, 10, 9}));
-  EXPECT_EQ(v.track(), (IntRect{1, 10, 8, 130}));
+  EXPECT_EQ(v.firstArrow(), (Rect{0, 0, 10, 9}));
+  EXPECT_EQ(v.secondArrow(), (Rect{0, 141, 10, 9}));
+  EXPECT_EQ(v.track(), (Rect{1, 10, 8, 130}));
 }
 
 TEST(ScrollBarModelTest, ThumbLengthAndPlace) {

@@ -183,7 +183,7 @@ Text TextEditor::rowText(int row) const {
   return buffer_.line(r.line).substr(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
 }
 
-IntRect TextEditor::caretRect() const {
+Rect TextEditor::caretRect() const {
   const int row = rowOf(buffer_.caret());
   return {rowX(row, buffer_.caret().column) + horizontalOffset_, row * lineHeight_ + verticalOffset_, 1, lineHeight_};
 }

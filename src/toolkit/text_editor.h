@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "toolkit/clipboard.h"
-#include "toolkit/int_rect.h"
+#include "toolkit/geometry.h"
 #include "toolkit/list_model.h"
 #include "toolkit/text_buffer.h"
 #include "toolkit/text_measure.h"
@@ -125,7 +125,7 @@ class TextEditor {
   // inside the row).
   int rowX(int row, int column) const;
   // The caret's 1-pixel rectangle, one row high.
-  IntRect caretRect() const;
+  Rect caretRect() const;
   // The selected part of row `row` as [from, to) pixels from the row's
   // start; from == to: none.
   std::pair<int, int> selectionSpan(int row) const;

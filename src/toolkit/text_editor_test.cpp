@@ -276,7 +276,7 @@ TEST(TextEditorTest, WrappedRowsBreakAfterSpacesAndBetweenWideCharacters) {
   box.editor.setSelection({0, 2}, {0, 2});
   box.editor.keyDown(key::kDown, kNone, box.clipboard);
   EXPECT_EQ(box.editor.buffer().caret(), (TextPosition{0, 8}));
-  EXPECT_EQ(box.editor.caretRect(), (IntRect{14, 16, 1, 16}));
+  EXPECT_EQ(box.editor.caretRect(), (Rect{14, 16, 1, 16}));
   box.editor.keyDown(key::kEnd, kNone, box.clipboard);
   EXPECT_EQ(box.editor.buffer().caret(), (TextPosition{0, 15}));
   EXPECT_EQ(box.editor.caretRect().top, 32);
