@@ -132,6 +132,7 @@ void Control::recompose() {
 void Control::setText(const Text& text, AlsoTooltip tooltip) {
   text_ = text;
   if (tooltip == AlsoTooltip::kYes) setTooltip(text);
+  if (!surface_) return;  // still being created: the first drawing follows
   host_.port().accessibilityEvent(AccessibilityEvent::kNameChange, *this);
   redraw();
 }

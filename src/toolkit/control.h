@@ -194,6 +194,8 @@ class Control {
   // Default: the text with the "&" prefixes removed.
   virtual Text accessibleName() const;
   virtual uint32_t accessibleStates() const { return 0; }  // AccessibleState bits
+  // A value shown beside the name (a progress bar's percentage); GBK.
+  virtual Text accessibleValue() const { return {}; }
   // The verb of the default action ("按下", "切换"); empty when there is none.
   virtual Text accessibleDefaultAction() const { return {}; }
   // Runs the default action: a click followed by the host's control-click

@@ -54,6 +54,7 @@ void Host::resized() {
   client_ = {windowImage_.width, windowImage_.height};
   windowSurface_ = port_.surfaceFor(windowImage_);
   renderBackground();
+  if (layoutHook_) layoutHook_(client_);
   if (sizeCallback_) sizeCallback_(client_);
   requestCompose({0, 0, client_.width, client_.height});
 }

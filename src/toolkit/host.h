@@ -117,6 +117,9 @@ class Host {
   // an accessibility client (and after mouse clicks: see mouseMessage).
   void setControlClickCallback(ControlCallback callback) { clickCallback_ = std::move(callback); }
   void setNoticeHook(NoticeHook hook) { noticeHook_ = std::move(hook); }
+  // The toolkit's own layout on a new client size (the caption bar); runs
+  // before the size callback.
+  void setLayoutHook(SizeCallback hook) { layoutHook_ = std::move(hook); }
 
   // Creates a control of kind T with T(Host&, args...), appends it to
   // `parent`'s children (null: the top level), makes its bitmap, delivers
@@ -227,6 +230,7 @@ class Host {
   PixelView windowImage_;
   DrawCallback drawCallback_;
   SizeCallback sizeCallback_;
+  SizeCallback layoutHook_;
   ControlCallback clickCallback_;
   NoticeHook noticeHook_;
   const Control* stopAt_ = nullptr;  // composition ends before this control (pixelsBehind)
