@@ -11,7 +11,8 @@ function(zul_add_control_tests)
   set(_dir ${CMAKE_CURRENT_SOURCE_DIR})
   zul_add_gtest(text_box SOURCES ${_dir}/text_buffer_test.cpp ${_dir}/text_mode_test.cpp ${_dir}/text_editor_test.cpp
                 LIBS zul_toolkit_fake)
-  zul_add_gtest(list_view SOURCES ${_dir}/list_model_test.cpp ${_dir}/list_layout_test.cpp LIBS zul_toolkit_fake)
+  zul_add_gtest(list_view SOURCES ${_dir}/list_model_test.cpp ${_dir}/list_layout_test.cpp ${_dir}/list_view_test.cpp
+                LIBS zul_toolkit_fake)
   zul_add_gtest(scroll_bar SOURCES ${_dir}/scroll_bar_model_test.cpp ${_dir}/scroll_bar_test.cpp LIBS zul_toolkit_fake)
   zul_add_gtest(popup_menu SOURCES ${_dir}/popup_menu_test.cpp LIBS zul_toolkit_fake)
 endfunction()
