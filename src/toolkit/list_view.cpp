@@ -41,11 +41,10 @@ ListViewOptions normalised(ListViewOptions o) {
 }  // namespace
 
 ListView::ListView(Host& host, const Rect& rect, ListViewOptions options)
-    : Control(host, rect, options.base), options_(normalised(std::move(options))) {
+    : Control(host, rect, options.base), options_(normalised(std::move(options))), measure_(host.port()) {
   setFocusable(true);
   model_.setSelectionMode(options_.selection);
-  measure_ = host.port().surfaceFor(measurePixels_.view());
-  lineHeight_ = measure_->lineHeight(options_.font);
+  lineHeight_ = measure_.surface().lineHeight(options_.font);
   layout_.update(metrics());
 }
 

@@ -21,6 +21,7 @@
 #include "toolkit/list_layout.h"
 #include "toolkit/list_model.h"
 #include "toolkit/scroll_bar.h"
+#include "toolkit/surface_text_measure.h"
 #include "toolkit/text_format.h"
 
 namespace zul::toolkit {
@@ -167,8 +168,7 @@ class ListView : public Control {
   ListLayout layout_;
   ImageList headerImages_;
   ImageList itemImages_;
-  Bitmap measurePixels_{1, 1};
-  std::unique_ptr<Surface> measure_;  // for the font's line height outside drawing
+  MeasuringSurface measure_;  // for the font's line height outside drawing
   int lineHeight_ = 0;
   bool hotTrack_ = false;
   bool throttled_ = false;  // drawn within the last 30 ms

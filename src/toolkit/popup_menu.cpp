@@ -110,4 +110,9 @@ PopupMenu makeTextBoxMenu() {
   return menu;
 }
 
+PopupMenu& textBoxMenu() {
+  static PopupMenu menu = makeTextBoxMenu();
+  return menu;
+}
+
 }  // namespace zul::toolkit

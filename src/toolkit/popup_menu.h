@@ -87,5 +87,8 @@ inline constexpr uint32_t kMenuSelectAll = 'A';
 // The text boxes' common context menu: 剪切(&T), 复制(&C), 粘贴(&P), a
 // separator, 全部选择(&A); entries 1, 2, 3 and 5.
 PopupMenu makeTextBoxMenu();
+// The one instance every text box shows, made on first use (the toolkit's
+// start makes it).
+PopupMenu& textBoxMenu();
 
 }  // namespace zul::toolkit

@@ -18,6 +18,7 @@
 namespace zul::toolkit {
 
 class Control;
+class ControlServices;
 
 // Actions on the top-level window that caption buttons and the background
 // ask for.
@@ -78,6 +79,10 @@ class Port {
   virtual bool windowZoomed() const = 0;
 
   virtual void accessibilityEvent(AccessibilityEvent event, const Control& control) = 0;
+
+  // Clipboard, caret, input method and menus for the text and menu controls
+  // (control_services.h); by default an inert set.
+  virtual ControlServices& services();
 };
 
 }  // namespace zul::toolkit
