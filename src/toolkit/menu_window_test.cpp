@@ -105,13 +105,13 @@ TEST(MenuWindowTest, BackgroundPanelAndIconColumn) {
   EXPECT_EQ(f.port.pixel(0, 0) >> 24, 0u);                   // outside the soft edge
   EXPECT_GT(f.port.pixel(5, 60) >> 24, 0u);                  // the edge next to the panel
   EXPECT_EQ(f.port.pixel(100, 7) >> 24, 234u);               // the panel, above the entries
-  // The icon column tints the panel with the theme (red 0x33) at α102.
+  // The icon column tints the panel (white α234) with the theme (red 0x33)
+  // at α102; a hot entry fills it at α225.
   const auto red = [&](int x, int y) { return static_cast<int>((unpremultiply(f.port.pixel(x, y)) >> 16) & 0xFF); };
   EXPECT_EQ(red(100, 7), 255);
-  EXPECT_NEAR(red(15, 50), 255 - (255 - 0x33) * 102 / 255, 3);
-  // A hot entry is filled with the theme at α225.
+  EXPECT_NEAR(red(15, 50), 169, 2);
   f.host.mouseMessage(512, 0, {100, f.middleOf(1)});
-  EXPECT_NEAR(red(100, f.middleOf(1) - 8), 0x33 + (255 - 0x33) * 30 / 255, 3);
+  EXPECT_NEAR(red(100, f.middleOf(1) - 8), 73, 2);
 }
 
 }  // namespace
