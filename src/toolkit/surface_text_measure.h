@@ -1,6 +1,8 @@
 // Text widths for a text box from a drawing surface and a font: each
 // character's advance is measured once and kept, so laying out a long text
-// costs one lookup per character.
+// costs one lookup per character. A text holding Chinese characters is
+// drawn in a family that has them (the surface's choice for the whole
+// text), so its characters are measured in that company too.
 #pragma once
 
 #include <memory>
@@ -42,12 +44,12 @@ class SurfaceTextMeasure : public TextMeasure {
   static TextFormat format();
 
  private:
-  int advance(std::string_view character) const;
+  double advance(std::string_view character, bool chinese) const;
 
   Surface& surface_;
   Font font_;
   int lineHeight_ = 0;
-  mutable std::unordered_map<uint32_t, int> advances_;  // by the character's bytes
+  mutable std::unordered_map<uint32_t, double> advances_;  // by the character's bytes and `chinese`
 };
 
 }  // namespace zul::toolkit
