@@ -33,7 +33,7 @@ int32_t CheckBox::onEvent(EventCode code, WParam w, LParam l) {
   return ButtonBase::onEvent(code, w, l);
 }
 
-uint32_t CheckBox::accessibleStates() const { return ButtonBase::accessibleStates() | (checked_ ? kAccessibleChecked : 0); }
+uint32_t CheckBox::accessibleStates() const { return ButtonBase::accessibleStates() | (checked_ ? uint32_t{kAccessibleChecked} : 0u); }
 
 Text CheckBox::accessibleDefaultAction() const {
   return checked_ ? "\xC7\xE5\xB3\xFD" : "\xD1\xA1\xD6\xD0";  // 清除 / 选中

@@ -152,6 +152,9 @@ class Host {
   void mouseMessage(uint32_t message, WParam w, Point at);
   // The mouse left the window.
   void mouseLeftWindow();
+  // Another window took the mouse capture: the control that held it gets
+  // kMouseLeft and holds it no more (no click follows).
+  void captureLost();
   // Key and other focus-bound messages (256 to 261, 271, 273) with their
   // wParam and lParam. Returns true when a control or the host handled it.
   bool keyMessage(uint32_t message, WParam w, LParam l);

@@ -120,6 +120,16 @@ void Host::mouseLeftWindow() {
   }
 }
 
+void Host::captureLost() {
+  if (!captured_) return;
+  Dispatch dispatch(*this);
+  Control* holder = captured_;
+  captured_ = nullptr;
+  hovered_ = nullptr;
+  holder->deliver(EventCode::kMouseLeft);
+  notice(HostNotice::kMouseLeft, *holder, 0, 0);
+}
+
 bool Host::keyMessage(uint32_t message, WParam w, LParam l) {
   Dispatch dispatch(*this);
   int32_t answer = kNotHandled;
