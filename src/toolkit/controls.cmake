@@ -6,6 +6,8 @@ set(ZUL_CONTROL_TESTS "/(text_buffer|text_mode|text_editor|text_box|list_model|l
 
 function(zul_add_control_tests)
   if(ZUL_WIN32)
+    # The text box's input method (imm32.dll is a known DLL).
+    target_link_libraries(zul_toolkit_win32 PUBLIC imm32)
     return()
   endif()
   set(_dir ${CMAKE_CURRENT_SOURCE_DIR})

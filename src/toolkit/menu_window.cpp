@@ -156,7 +156,10 @@ AccessibleRole MenuList::accessibleRole() const {
 }
 
 uint32_t MenuList::accessibleStates() const {
-  return (data().state == MenuEntryState::kChecked ? kAccessibleChecked : 0) | (hot_ ? kAccessibleHot : 0);
+  uint32_t states = 0;
+  if (data().state == MenuEntryState::kChecked) states |= kAccessibleChecked;
+  if (hot_) states |= kAccessibleHot;
+  return states;
 }
 
 Text MenuList::accessibleDefaultAction() const {

@@ -1,5 +1,7 @@
 #include "toolkit/scroll_bar.h"
 
+#include <utility>
+
 #include "toolkit/control_timer.h"
 #include "toolkit/host.h"
 
@@ -20,19 +22,17 @@ ControlOptions withFade(ControlOptions base) {
 }
 
 // A triangle 7 pixels across the bar and 3 deep, pointing out of the bar
-// through the side of `r` the arrow sits on.
+// through the side of `r` the arrow sits on, centred in `r`.
 void drawArrow(Surface& s, const Rect& r, ScrollOrientation o, bool first, Colour c) {
-  Point p[3];
-  if (o == ScrollOrientation::kHorizontal) {
-    const int mid = r.top + r.height / 2, tip = first ? r.left + 3 : r.left + 5, base = first ? r.left + 5 : r.left + 3;
-    p[0] = {tip, mid};
-    p[1] = {base, mid - 3};
-    p[2] = {base, mid + 3};
-  } else {
-    const int mid = r.left + r.width / 2, tip = first ? r.top + 3 : r.top + 5, base = first ? r.top + 5 : r.top + 3;
-    p[0] = {mid, tip};
-    p[1] = {mid - 3, base};
-    p[2] = {mid + 3, base};
+  const bool horizontal = o == ScrollOrientation::kHorizontal;
+  // Along the bar: the tip and the base; across it: the base's two ends.
+  const int start = horizontal ? r.left : r.top, length = horizontal ? r.width : r.height;
+  const int tip = first ? start + (length - 3) / 2 : start + (length + 3) / 2;
+  const int base = first ? tip + 3 : tip - 3;
+  const int middle = horizontal ? r.top + r.height / 2 : r.left + r.width / 2;
+  Point p[3] = {{tip, middle}, {base, middle - 3}, {base, middle + 3}};
+  if (!horizontal) {
+    for (Point& q : p) std::swap(q.x, q.y);
   }
   s.fillPolygon(p, 3, c);
 }

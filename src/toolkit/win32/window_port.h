@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/win32/gdi_owners.h"
+#include "toolkit/control_services.h"
 #include "toolkit/port.h"
 
 namespace zul::toolkit::win32 {
@@ -59,6 +60,8 @@ class WindowPort : public Port {
   void windowCommand(WindowCommand command) override;
   bool windowZoomed() const override;
   void accessibilityEvent(AccessibilityEvent event, const Control& control) override;
+  // Made on first use (win32_services.cpp).
+  ControlServices& services() override;
 
  private:
   HWND window_;
@@ -73,6 +76,7 @@ class WindowPort : public Port {
   HCURSOR cursor_;
   HWND tooltip_ = nullptr;  // destroyed with the window it belongs to
   std::map<const Control*, bool> tools_;
+  std::unique_ptr<ControlServices> services_;
 };
 
 }  // namespace zul::toolkit::win32
