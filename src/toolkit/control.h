@@ -63,6 +63,19 @@ enum AccessibleState : uint32_t {
   kAccessibleHot = 4,
   kAccessibleReadOnly = 8,
   kAccessibleProtected = 16,  // a password
+  kAccessibleSelected = 32,   // an element (a list item) in the selection
+  kAccessibleFocusedElement = 64,  // the element that has the focus within its control
+  kAccessibleOffscreen = 128,      // an element scrolled out of view
+};
+
+// A part of a control that assistive technology reads as a child of its own
+// (an item of a list).
+struct AccessibleElement {
+  AccessibleRole role = AccessibleRole::kListItem;
+  Text name;
+  uint32_t states = 0;  // AccessibleState bits
+  Rect rect;            // window client pixels
+  Text defaultAction;   // empty when there is none
 };
 
 // Creation settings common to every kind; each kind's options hold one.
@@ -201,6 +214,15 @@ class Control {
   // Runs the default action: a click followed by the host's control-click
   // callback. Does nothing for a control without a default action.
   void doDefaultAction();
+  // The control's elements, numbered from 1; none by default.
+  virtual int accessibleElementCount() const { return 0; }
+  virtual AccessibleElement accessibleElement(int) const { return {}; }
+  virtual void doElementDefaultAction(int) {}
+  // Makes an element the selected one and the focus within the control.
+  virtual void selectElement(int) {}
+  // A value set by assistive technology (an editable text box's content);
+  // false, and nothing changed, where the control takes none.
+  virtual bool setAccessibleValue(const Text&) { return false; }
 
  protected:
   Control(Host& host, const Rect& rect, const ControlOptions& options);

@@ -331,16 +331,55 @@ void ListView::press(Point p, MouseButton button) {
   const int item = layout_.itemAt(p.x, p.y);
   if (!item) return;
   if (checkBoxRect(item).contains(p)) {
-    const bool now = model_.toggleChecked(item);
-    refresh();
-    host().port().accessibilityEvent(AccessibilityEvent::kStateChange, *this);
-    call(onCheckChange_, item, now ? 1 : 0);
+    toggle(item);
     return;
   }
   call(onSelection_, item, 0);
   const KeyModifiers keys{host().port().keyHeld(kControlKey), host().port().keyHeld(kShiftKey)};
   model_.press(item, button, keys);
   refresh();
+}
+
+void ListView::toggle(int item) {
+  const bool now = model_.toggleChecked(item);
+  refresh();
+  host().port().accessibilityEvent(AccessibilityEvent::kStateChange, *this);
+  call(onCheckChange_, item, now ? 1 : 0);
+}
+
+AccessibleElement ListView::accessibleElement(int item) const {
+  AccessibleElement e;
+  const ListItem* it = model_.item(item);
+  if (!it) return e;
+  for (int c = 1; c <= std::max(1, model_.columnCount()); ++c) {
+    const ListCell* cell = it->cell(c);
+    if (!cell || cell->text.empty()) continue;
+    if (!e.name.empty()) e.name += ' ';
+    e.name += cell->text;
+  }
+  if (options_.checkBoxes && it->checked) e.states |= kAccessibleChecked;
+  if (it->state == ItemState::kSelected) e.states |= kAccessibleSelected;
+  if (item == model_.focusItem() && host().focused() == this) e.states |= kAccessibleFocusedElement;
+  const ListLayout::Range shown = layout_.visible();
+  if (item < shown.first || item > shown.last) e.states |= kAccessibleOffscreen;
+  const Rect items = layout_.items();
+  const int shift = options_.view == ListViewType::kReport ? layout_.horizontalOffset() : 0;
+  e.rect = layout_.itemRect(item).translated(items.left + shift, items.top).translated(windowRect().origin());
+  if (options_.checkBoxes) {
+    e.defaultAction = it->checked ? "\xC7\xE5\xB3\xFD" : "\xD1\xA1\xD6\xD0";  // 清除 / 选中, as check boxes say
+  } else {
+    e.defaultAction = "\xD1\xA1\xD4\xF1";  // 选择
+  }
+  return e;
+}
+
+void ListView::doElementDefaultAction(int item) {
+  if (!model_.item(item)) return;
+  if (options_.checkBoxes) {
+    toggle(item);
+  } else {
+    moveFocus(item);
+  }
 }
 
 void ListView::release(Point p, MouseButton button) {
@@ -420,11 +459,7 @@ int32_t ListView::onEvent(EventCode code, WParam w, LParam l) {
         return 0;
       }
       if (w == kSpaceKey && options_.checkBoxes && model_.item(model_.focusItem())) {
-        const int item = model_.focusItem();
-        const bool now = model_.toggleChecked(item);
-        refresh();
-        host().port().accessibilityEvent(AccessibilityEvent::kStateChange, *this);
-        call(onCheckChange_, item, now ? 1 : 0);
+        toggle(model_.focusItem());
         return 0;
       }
       return kNotHandled;

@@ -136,6 +136,13 @@ class ListView : public Control {
   Rect checkBoxRect(int item) const;
 
   AccessibleRole accessibleRole() const override { return AccessibleRole::kList; }
+  // The items: named by their cells' texts; checked, selected, focused and
+  // off-screen states; the default action ticks or unticks a check box, or
+  // selects an item of a list without them.
+  int accessibleElementCount() const override { return itemCount(); }
+  AccessibleElement accessibleElement(int item) const override;
+  void doElementDefaultAction(int item) override;
+  void selectElement(int item) override { moveFocus(item); }
 
  protected:
   int32_t onEvent(EventCode code, WParam w, LParam l) override;
@@ -153,6 +160,7 @@ class ListView : public Control {
   Colour theme(uint8_t alpha) const;
   void drawCell(Surface& s, Rect cell, const ListCell& content, Colour colour, Alignment align);
   void drawCheckBox(Surface& s, const Rect& box, bool checked);
+  void toggle(int item);
   void press(Point p, MouseButton button);
   void release(Point p, MouseButton button);
   void hover(Point p);

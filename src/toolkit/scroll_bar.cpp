@@ -1,7 +1,5 @@
 #include "toolkit/scroll_bar.h"
 
-#include <utility>
-
 #include "toolkit/control_timer.h"
 #include "toolkit/host.h"
 
@@ -22,19 +20,17 @@ ControlOptions withFade(ControlOptions base) {
 }
 
 // A triangle 7 pixels across the bar and 3 deep, pointing out of the bar
-// through the side of `r` the arrow sits on, centred in `r`.
+// through the side of `r` the arrow sits on, centred in `r`. Built of whole
+// pixel columns (3, 5 and 7 long) so that it stays crisp at a faint alpha.
 void drawArrow(Surface& s, const Rect& r, ScrollOrientation o, bool first, Colour c) {
   const bool horizontal = o == ScrollOrientation::kHorizontal;
-  // Along the bar: the tip and the base; across it: the base's two ends.
   const int start = horizontal ? r.left : r.top, length = horizontal ? r.width : r.height;
-  const int tip = first ? start + (length - 3) / 2 : start + (length + 3) / 2;
-  const int base = first ? tip + 3 : tip - 3;
+  const int tip = first ? start + (length - 3) / 2 : start + (length + 3) / 2 - 1;
   const int middle = horizontal ? r.top + r.height / 2 : r.left + r.width / 2;
-  Point p[3] = {{tip, middle}, {base, middle - 3}, {base, middle + 3}};
-  if (!horizontal) {
-    for (Point& q : p) std::swap(q.x, q.y);
+  for (int i = 0; i < 3; ++i) {
+    const int along = first ? tip + i : tip - i, half = 1 + i;
+    s.fillRect(horizontal ? Rect{along, middle - half, 1, 2 * half + 1} : Rect{middle - half, along, 2 * half + 1, 1}, c);
   }
-  s.fillPolygon(p, 3, c);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ class TextBox : public Control {
   Text accessibleValue() const override;
   uint32_t accessibleStates() const override;
   // Screen readers may set the value of an editable box.
-  bool setAccessibleValue(const Text& value);
+  bool setAccessibleValue(const Text& value) override;
 
  protected:
   int32_t onEvent(EventCode code, WParam w, LParam l) override;

@@ -120,20 +120,22 @@ class ClientAccessible final : public IAccessible {
     if (!count) return E_POINTER;
     HostWindow* hw = HostWindow::of(window_);
     if (!hw) return kDisconnected;
-    *count = static_cast<long>(hw->host().shownControls().size());
+    *count = childCount(hw->host());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accChild(VARIANT child, IDispatch** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     // The controls are simple elements, addressed by child id.
     return FAILED(hr) ? hr : (c ? S_FALSE : E_INVALIDARG);
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     if (FAILED(hr)) return hr;
     if (!c) {
       const int length = GetWindowTextLengthW(window_);
@@ -141,29 +143,32 @@ class ClientAccessible final : public IAccessible {
       title.resize(static_cast<size_t>(GetWindowTextW(window_, title.data(), length + 1)));
       return text(title, out);
     }
-    return text(c->accessibleName(), out);
+    return text(element ? c->accessibleElement(element).name : c->accessibleName(), out);
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* out) override {
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     if (FAILED(hr)) return hr;
-    return text(c ? c->accessibleValue() : Text(), out);
+    return text(c && !element ? c->accessibleValue() : Text(), out);
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override {
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     if (FAILED(hr)) return hr;
-    return text(c ? c->tooltip() : Text(), out);
+    return text(c && !element ? c->tooltip() : Text(), out);
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* out) override {
     if (!out) return E_POINTER;
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     if (FAILED(hr)) return hr;
     VariantInit(out);
     out->vt = VT_I4;
     if (c) {
-      out->lVal = roleOf(c->accessibleRole());
+      out->lVal = roleOf(element ? c->accessibleElement(element).role : c->accessibleRole());
     } else {
       const auto flags = reinterpret_cast<LONG_PTR>(GetPropW(window_, kFlagsProperty));
       out->lVal = flags == kMessageBoxFlag ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
@@ -173,11 +178,16 @@ class ClientAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* out) override {
     if (!out) return E_POINTER;
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     if (FAILED(hr)) return hr;
     VariantInit(out);
     out->vt = VT_I4;
-    out->lVal = c ? stateOf(*c) : (GetForegroundWindow() == window_ ? STATE_SYSTEM_FOCUSED : 0) | STATE_SYSTEM_FOCUSABLE;
+    if (c && element) {
+      out->lVal = elementStateOf(*c, c->accessibleElement(element));
+    } else {
+      out->lVal = c ? stateOf(*c) : (GetForegroundWindow() == window_ ? STATE_SYSTEM_FOCUSED : 0) | STATE_SYSTEM_FOCUSABLE;
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* out) override { return text(std::wstring(), out); }
@@ -188,9 +198,10 @@ class ClientAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* out) override {
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     if (FAILED(hr)) return hr;
-    const Text key = c ? c->mnemonic() : Text();
+    const Text key = c && !element ? c->mnemonic() : Text();
     return text(key.empty() ? Text() : "Alt+" + asciiUpper(key), out);
   }
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
@@ -214,26 +225,35 @@ class ClientAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* out) override {
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     if (FAILED(hr)) return hr;
+    if (c && element) return text(c->accessibleElement(element).defaultAction, out);
     return text(c ? c->accessibleDefaultAction() : Text(), out);
   }
   HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     if (FAILED(hr)) return hr;
-    if (!c || !(flags & SELFLAG_TAKEFOCUS) || !c->focusable() || !c->enabledInTree()) return S_FALSE;
+    if (c && element && (flags & (SELFLAG_TAKESELECTION | SELFLAG_TAKEFOCUS)) && c->enabledInTree()) {
+      if ((flags & SELFLAG_TAKEFOCUS) && c->focusable()) HostWindow::of(window_)->host().setFocus(c);
+      c->selectElement(element);
+      return S_OK;
+    }
+    if (!c || element || !(flags & SELFLAG_TAKEFOCUS) || !c->focusable() || !c->enabledInTree()) return S_FALSE;
     HostWindow::of(window_)->host().setFocus(c);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
     if (!left || !top || !width || !height) return E_POINTER;
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     if (FAILED(hr)) return hr;
     RECT client{};
     GetClientRect(window_, &client);
-    const Rect r = c ? c->windowRect() : Rect{0, 0, client.right, client.bottom};
+    const Rect r = c ? (element ? c->accessibleElement(element).rect : c->windowRect()) : Rect{0, 0, client.right, client.bottom};
     POINT corner{r.left, r.top};
     ClientToScreen(window_, &corner);
     *left = corner.x;
@@ -247,7 +267,7 @@ class ClientAccessible final : public IAccessible {
     VariantInit(out);
     HostWindow* hw = HostWindow::of(window_);
     if (!hw) return kDisconnected;
-    const long count = static_cast<long>(hw->host().shownControls().size());
+    const long count = childCount(hw->host());
     const long from = start.vt == VT_I4 ? start.lVal : CHILDID_SELF;
     long to = 0;
     switch (direction) {
@@ -282,36 +302,100 @@ class ClientAccessible final : public IAccessible {
     GetClientRect(window_, &client);
     if (!PtInRect(&client, p)) return S_FALSE;
     out->vt = VT_I4;
-    out->lVal = idOf(hw->host().controlAt({p.x, p.y}));
+    Control* hit = hw->host().controlAt({p.x, p.y});
+    out->lVal = idOf(hit);
+    for (int e = 1; hit && e <= hit->accessibleElementCount(); ++e) {
+      const AccessibleElement element = hit->accessibleElement(e);
+      if (!(element.states & kAccessibleOffscreen) && element.rect.contains(Point{p.x, p.y})) {
+        out->lVal = elementId(hw->host(), *hit, e);
+        break;
+      }
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
     Control* c = nullptr;
-    const HRESULT hr = resolve(child, &c);
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
     if (FAILED(hr)) return hr;
-    if (!c || c->accessibleDefaultAction().empty()) return DISP_E_MEMBERNOTFOUND;
+    if (!c || (element ? c->accessibleElement(element).defaultAction : c->accessibleDefaultAction()).empty()) {
+      return DISP_E_MEMBERNOTFOUND;
+    }
     // Run after the call returns: the action may open a modal message box.
     Host& host = HostWindow::of(window_)->host();
-    host.port().post([&host, c] {
-      if (host.alive(c)) c->doDefaultAction();
+    host.port().post([&host, c, element] {
+      if (!host.alive(c)) return;
+      if (element) {
+        c->doElementDefaultAction(element);
+      } else {
+        c->doDefaultAction();
+      }
     });
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override {
+    Control* c = nullptr;
+    int element = 0;
+    const HRESULT hr = resolve(child, &c, &element);
+    if (FAILED(hr)) return hr;
+    if (!c || element) return E_NOTIMPL;
+    const std::wstring wide = value ? std::wstring(value, SysStringLen(value)) : std::wstring();
+    return c->setAccessibleValue(zul::win32::fromWide(wide)) ? S_OK : E_ACCESSDENIED;
+  }
 
  private:
-  // The control a child id names; null for the window itself.
-  HRESULT resolve(const VARIANT& child, Control** out) const {
+  // The control a child id names (null for the window itself) and, for an
+  // element, its number within the control. Child ids count the shown
+  // controls first, then the elements of each of them in the same order.
+  HRESULT resolve(const VARIANT& child, Control** out, int* element) const {
     *out = nullptr;
+    *element = 0;
     HostWindow* hw = HostWindow::of(window_);
     if (!hw) return kDisconnected;
     if (child.vt != VT_I4) return E_INVALIDARG;
     if (child.lVal == CHILDID_SELF) return S_OK;
     const std::vector<Control*> shown = hw->host().shownControls();
-    if (child.lVal < 1 || static_cast<size_t>(child.lVal) > shown.size()) return E_INVALIDARG;
-    *out = shown[static_cast<size_t>(child.lVal) - 1];
-    return S_OK;
+    if (child.lVal < 1) return E_INVALIDARG;
+    if (static_cast<size_t>(child.lVal) <= shown.size()) {
+      *out = shown[static_cast<size_t>(child.lVal) - 1];
+      return S_OK;
+    }
+    long id = static_cast<long>(shown.size());
+    for (Control* c : shown) {
+      const int count = c->accessibleElementCount();
+      if (child.lVal <= id + count) {
+        *out = c;
+        *element = static_cast<int>(child.lVal - id);
+        return S_OK;
+      }
+      id += count;
+    }
+    return E_INVALIDARG;
+  }
+  static long childCount(const Host& host) {
+    const std::vector<Control*> shown = host.shownControls();
+    long count = static_cast<long>(shown.size());
+    for (const Control* c : shown) count += c->accessibleElementCount();
+    return count;
+  }
+  static LONG elementId(const Host& host, const Control& control, int element) {
+    const std::vector<Control*> shown = host.shownControls();
+    LONG id = static_cast<LONG>(shown.size());
+    for (const Control* c : shown) {
+      if (c == &control) return id + element;
+      id += c->accessibleElementCount();
+    }
+    return CHILDID_SELF;
+  }
+  LONG elementStateOf(const Control& c, const AccessibleElement& e) const {
+    LONG state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if (!c.enabledInTree()) state |= STATE_SYSTEM_UNAVAILABLE;
+    if (e.states & kAccessibleChecked) state |= STATE_SYSTEM_CHECKED;
+    if (e.states & kAccessibleSelected) state |= STATE_SYSTEM_SELECTED;
+    if (e.states & kAccessibleFocusedElement) state |= STATE_SYSTEM_FOCUSED;
+    if (e.states & kAccessibleOffscreen) state |= STATE_SYSTEM_OFFSCREEN;
+    return state;
   }
   LONG idOf(const Control* c) const {
     HostWindow* hw = HostWindow::of(window_);
