@@ -9,3 +9,8 @@ build=${ZUL_NATIVE_BUILD:-build/native}
 cmake --build "$build" --target log_list_bench -j2 >/dev/null
 echo "-- native, memory surface"
 "$build/tools/bench/log_list_bench" 100000
+echo "-- under Wine, a real window (the 32-bit tree where it runs)"
+tree=build/win32
+[[ $(scripts/wine-loader) == wine ]] || tree=build/win64
+cmake --build "$tree" --target log_list_bench_win -j2 >/dev/null
+scripts/with-xvfb scripts/wine-run --root "$tree/wine/bench-log-list" "$tree/tests/controls/log_list_bench_win.exe" 100000

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "toolkit/control.h"
 #include "toolkit/scroll_bar_model.h"
@@ -53,6 +54,7 @@ class ScrollBar : public Control {
 
   AccessibleRole accessibleRole() const override { return AccessibleRole::kScrollBar; }
   Text accessibleName() const override;
+  Text accessibleValue() const override { return std::to_string(model_.position()); }
 
  protected:
   int32_t onEvent(EventCode code, WParam w, LParam l) override;

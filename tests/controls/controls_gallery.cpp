@@ -22,6 +22,8 @@
 #include "toolkit/host.h"
 #include "toolkit/label.h"
 #include "toolkit/list_view.h"
+#include "toolkit/control_services.h"
+#include "toolkit/popup_menu.h"
 #include "toolkit/scroll_bar.h"
 #include "toolkit/text_box.h"
 #include "toolkit/win32/accessible.h"
@@ -110,6 +112,37 @@ ImageList squares(int size, std::initializer_list<uint32_t> colours) {
   return list;
 }
 
+// A menu with a submenu, a checked, a disabled and a hidden entry, shown by
+// a right click on the grid's items.
+PopupMenu& demoMenu() {
+  static PopupMenu menu = [] {
+    const auto entry = [](const char* text, MenuEntryKind kind, MenuEntryState state, const char* event) {
+      MenuEntry e;
+      e.text = gbk(text);
+      e.kind = kind;
+      e.state = state;
+      e.delivery = MenuDelivery::kHandler;
+      const std::string name = event;
+      e.handler = [name] { gallery.events.push_back("menu " + name); };
+      return e;
+    };
+    auto recent = std::make_shared<PopupMenu>();
+    recent->add(entry("文件一(&1)", MenuEntryKind::kCommand, MenuEntryState::kNormal, "file1"));
+    recent->add(entry("文件二(&2)", MenuEntryKind::kCommand, MenuEntryState::kChecked, "file2"));
+    recent->add(entry("已禁用的文件", MenuEntryKind::kCommand, MenuEntryState::kDisabled, "disabled"));
+    PopupMenu m;
+    m.add(entry("打开(&O)", MenuEntryKind::kCommand, MenuEntryState::kNormal, "open"));
+    m.add(entry("", MenuEntryKind::kSeparator, MenuEntryState::kNormal, ""));
+    MenuEntry more = entry("最近使用(&R)", MenuEntryKind::kSubmenu, MenuEntryState::kNormal, "");
+    more.submenu = recent;
+    m.add(std::move(more));
+    m.add(entry("隐藏的项", MenuEntryKind::kCommand, MenuEntryState::kHidden, "hidden"));
+    m.add(entry("属性(&P)", MenuEntryKind::kCommand, MenuEntryState::kNormal, "properties"));
+    return m;
+  }();
+  return menu;
+}
+
 void build(Host& host) {
   LabelOptions caption;
   caption.textColour = kDefaultTextColour;
@@ -171,6 +204,9 @@ void build(Host& host) {
     gallery.grid->insertItem(0, gbk("图标") + std::to_string(i + 1), item);
   }
   gallery.grid->select(3);
+  gallery.grid->setItemRightClickHandler([](Control*, ListView& list, int, int) {
+    list.host().port().services().showMenu(demoMenu(), MenuPlacement{});
+  });
 
   ListViewOptions listOptions;
   listOptions.view = ListViewType::kList;
@@ -207,22 +243,26 @@ void build(Host& host) {
   }
 }
 
-BOOL CALLBACK findMenu(HWND w, LPARAM out) {
+BOOL CALLBACK collectMenus(HWND w, LPARAM out) {
   wchar_t name[64] = {};
   GetClassNameW(w, name, 64);
   if (IsWindowVisible(w) && wcscmp(name, zul::toolkit::win32::kMenuWindowClass) == 0) {
-    *reinterpret_cast<HWND*>(out) = w;
-    return FALSE;
+    reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
   }
   return TRUE;
 }
 
-// The open menu window of this thread, if any.
-HWND openMenu() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), findMenu, reinterpret_cast<LPARAM>(&found));
+// The open menu windows of this thread: the chain's root ("Ex_DirectUI_Host"
+// names itself) and the submenu open from it, null when not open.
+std::pair<HWND, HWND> openMenus() {
+  std::vector<HWND> all;
+  EnumThreadWindows(GetCurrentThreadId(), collectMenus, reinterpret_cast<LPARAM>(&all));
+  std::pair<HWND, HWND> found{nullptr, nullptr};
+  for (HWND w : all) (GetPropW(w, L"Ex_DirectUI_Host") == w ? found.first : found.second) = w;
   return found;
 }
+
+
 
 // The entries of a menu window as its IAccessible tells them: name, then
 // ":off" for an unavailable one.
@@ -312,13 +352,12 @@ void writeState() {
     events += e;
   }
   s += "events=" + events + "\n";
-  if (HWND menu = openMenu()) {
+  const auto [menu, submenu] = openMenus();
+  for (const auto& [window, name] : {std::pair{menu, "menu"}, std::pair{submenu, "submenu"}}) {
     RECT r{};
-    GetWindowRect(menu, &r);
-    s += "menu.rect=" + rect({r.left, r.top, r.right - r.left, r.bottom - r.top}) + "\n";
-    s += "menu.entries=" + menuEntries(menu) + "\n";
-  } else {
-    s += "menu.rect=\n";
+    if (window) GetWindowRect(window, &r);
+    s += std::string(name) + ".rect=" + (window ? rect({r.left, r.top, r.right - r.left, r.bottom - r.top}) : "") + "\n";
+    s += std::string(name) + ".entries=" + (window ? menuEntries(window) : "") + "\n";
   }
   const std::wstring temporary = gallery.stateFile + L".new";
   FILE* f = _wfopen(temporary.c_str(), L"wb");

@@ -82,6 +82,31 @@ def mnemonic_letter_chooses(g):
         raise Failure("the mnemonic C did not copy the path")
 
 
+def submenu_opens_and_runs_a_handler(g):
+    s = g.state()
+    g.click(*centre(s["grid.item.1"]), button=3)
+    s = g.wait(lambda s: s["menu.rect"] != "", "the grid's menu")
+    # The hidden entry takes no place; the submenu entry opens after 500 ms.
+    if s["menu.entries"] != "打开(O)||最近使用(R)|属性(P)":
+        raise Failure("grid menu entries: " + s["menu.entries"])
+    x, y, w, h = rect(s["menu.rect"])
+    if h != 16 + 22 + 3 + 22 + 22:
+        raise Failure(f"the grid's menu is {h} pixels high")
+    g.move_screen(x + w // 2, y + 8 + 22 + 3 + 11)
+    s = g.wait(lambda s: s["submenu.rect"] != "", "the submenu", timeout=10)
+    if s["submenu.entries"] != "文件一(1)|文件二(2)|已禁用的文件:off":
+        raise Failure("submenu entries: " + s["submenu.entries"])
+    sx, sy, sw, sh = rect(s["submenu.rect"])
+    if not (sx >= x + w - 10 - 1 and abs(sy - (y + 8 + 22 + 3 - 7)) <= 1):
+        raise Failure(f"the submenu at {s['submenu.rect']} is not beside its entry (menu at {s['menu.rect']})")
+    g.move_screen(sx + sw // 2, sy + 8 + 11)
+    g.settle()
+    g.shot("submenu")
+    xdotool("click", "1")
+    g.wait(lambda s: s["menu.rect"] == "" and s["submenu.rect"] == "" and "menu file1" in s["events"].split("|"),
+           "the submenu's entry to run its handler and close the chain")
+
+
 if __name__ == "__main__":
     run("popup_menu", read_only_box_disables_cut_and_paste, escape_closes, click_outside_closes,
-        choosing_copy_copies, mnemonic_letter_chooses)
+        choosing_copy_copies, mnemonic_letter_chooses, submenu_opens_and_runs_a_handler)

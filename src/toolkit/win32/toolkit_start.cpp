@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/system_library.h"
+#include "toolkit/popup_menu.h"
 #include "toolkit/win32/image_loader.h"
 
 namespace zul::toolkit::win32 {
@@ -61,6 +62,7 @@ std::unique_ptr<Toolkit> ToolkitStart(HINSTANCE instance) {
   wc.lpszClassName = kWindowClass;
   t->windowClass_ = RegisterClassExW(&wc);
   if (!t->windowClass_ && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+  textBoxMenu();  // the text boxes' context menu, built once here
   return t;
 }
 
