@@ -206,6 +206,17 @@ TEST(Label, AutoContrastAndEffects) {
   EXPECT_EQ(defaultEffectColour(Colour(0xFAFFFFFFu)), Colour(0x4B000000u));
 }
 
+TEST(Label, AutoContrastFollowsADrawCallbackSetLater) {
+  HostFixture f({200, 60});
+  LabelOptions contrast;
+  contrast.autoContrast = AutoContrast::kOn;
+  auto& label = f.host.create<Label>(nullptr, Rect{10, 10, 60, 20}, "AB", contrast);
+  EXPECT_EQ(label.bitmap().pixel(2, 8), 0xD2000000u) << "black over the white background";
+  f.host.setDrawCallback([](Surface& s, Size) { s.fillRect({0, 0, 100, 40}, Colour(0xFF203040u)); });
+  EXPECT_EQ(label.bitmap().pixel(2, 8), 0xD2D2D2D2u) << "white over what the callback paints";
+  EXPECT_EQ(f.port.pixel(80, 30), 0xFF203040u);
+}
+
 TEST(Label, WrappedTextStartsAtTheTopAndSingleLinesAreCentred) {
   HostFixture f;
   LabelOptions wrapped;

@@ -62,7 +62,23 @@ void Host::resized() {
 void Host::setBackgroundImage(Image image) {
   background_ = std::move(image);
   renderBackground();
+  redrawAll();
   requestCompose({0, 0, client_.width, client_.height});
+}
+
+void Host::setDrawCallback(DrawCallback callback) {
+  drawCallback_ = std::move(callback);
+  redrawAll();
+  requestCompose({0, 0, client_.width, client_.height});
+}
+
+void Host::redrawAll() {
+  Dispatch dispatch(*this);
+  std::vector<Control*> all;
+  forEachInTree(controls_, [&](Control& c) { all.push_back(&c); });
+  for (Control* c : all) {
+    if (alive(c)) c->deliver(EventCode::kRedraw);
+  }
 }
 
 void Host::renderBackground() {

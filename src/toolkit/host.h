@@ -106,12 +106,16 @@ class Host {
   // callback runs and the whole window is composed again.
   void resized();
 
+  // Draws every control again (automatic contrast looks at the new
+  // background) and composes the window.
   void setBackgroundImage(Image image);
   const Image& backgroundImage() const { return background_; }
   // The colour button faces, lists and menus take their tint from.
   Colour themeColour() const;
 
-  void setDrawCallback(DrawCallback callback) { drawCallback_ = std::move(callback); }
+  // What the draw callback paints lies behind every control, so controls
+  // that take their colours from it (automatic contrast) are drawn again.
+  void setDrawCallback(DrawCallback callback);
   void setSizeCallback(SizeCallback callback) { sizeCallback_ = std::move(callback); }
   // Runs after a control received a click from the keyboard, a mnemonic or
   // an accessibility client (and after mouse clicks: see mouseMessage).
@@ -199,6 +203,8 @@ class Host {
   // Copies the window image under `c`, composed as it is now, into `out`.
   void snapshot(Control& c, Bitmap* out);
   void renderBackground();
+  // Delivers kRedraw to every control.
+  void redrawAll();
 
   // Input (host_input.cpp).
   void moveFocusByTab(bool backwards);

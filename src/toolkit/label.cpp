@@ -59,8 +59,11 @@ void drawTextWithEffect(Surface& s, const Text& text, const Rect& box, const Fon
   if (effect == TextEffect::kShadow) {
     s.drawText(text, box.translated(1, 1), font, effectColour, format);
   } else if (effect == TextEffect::kGlow) {
+    // Eight faint copies around the text add up to a halo of about the
+    // effect colour's alpha, soft enough not to swallow thin strokes.
     static constexpr Point kAround[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    for (Point d : kAround) s.drawText(text, box.translated(d), font, effectColour, format);
+    const Colour faint = effectColour.withAlpha(static_cast<uint8_t>(effectColour.alpha() / 4));
+    for (Point d : kAround) s.drawText(text, box.translated(d), font, faint, format);
   }
   s.drawText(text, box, font, colour, format);
 }

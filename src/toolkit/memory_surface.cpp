@@ -203,16 +203,8 @@ void MemorySurface::fillPolygon(const Point* points, size_t count, Colour c) {
 }
 
 void MemorySurface::outlineRect(const Rect& r, Colour c, float penWidth) {
-  if (r.empty()) return;
-  const int t = std::max(1, static_cast<int>(std::lround(penWidth)));
   if (penWidth < 1) c = c.withAlpha(static_cast<uint8_t>(std::lround(c.alpha() * std::max(0.0f, penWidth))));
-  fillRect({r.left, r.top, r.width, std::min(t, r.height)}, c);
-  if (r.height > t) fillRect({r.left, std::max(r.top + t, r.bottom() - t), r.width, std::min(t, r.height - t)}, c);
-  const int inner = r.height - 2 * t;
-  if (inner > 0) {
-    fillRect({r.left, r.top + t, std::min(t, r.width), inner}, c);
-    if (r.width > t) fillRect({std::max(r.left + t, r.right() - t), r.top + t, std::min(t, r.width - t), inner}, c);
-  }
+  for (const Rect& band : outlineBands(r, static_cast<int>(std::lround(penWidth)))) fillRect(band, c);
 }
 
 void MemorySurface::outlineRoundRect(const Rect& r, int diameter, Colour c) {
@@ -224,21 +216,7 @@ void MemorySurface::outlineRoundRect(const Rect& r, int diameter, Colour c) {
 }
 
 void MemorySurface::dashedRect(const Rect& r, Colour c) {
-  if (r.empty()) return;
-  const uint32_t p = c.premultiplied();
-  int n = 0;
-  auto dot = [&](int x, int y) {
-    if (n++ % 4 < 3) plot(x, y, p);
-  };
-  // Clockwise from the top-left corner, each pixel once.
-  for (int x = r.left; x < r.right(); ++x) dot(x, r.top);
-  for (int y = r.top + 1; y < r.bottom(); ++y) dot(r.right() - 1, y);
-  if (r.height > 1) {
-    for (int x = r.right() - 2; x >= r.left; --x) dot(x, r.bottom() - 1);
-  }
-  if (r.width > 1) {
-    for (int y = r.bottom() - 2; y > r.top; --y) dot(r.left, y);
-  }
+  for (const Rect& dash : dashRects(r)) fillRect(dash, c);
 }
 
 void MemorySurface::line(Point from, Point to, Colour c, float penWidth) {

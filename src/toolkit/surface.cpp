@@ -1,6 +1,47 @@
 #include "toolkit/surface.h"
 
+#include <algorithm>
+
 namespace zul::toolkit {
+
+std::vector<Rect> outlineBands(const Rect& r, int t) {
+  std::vector<Rect> bands;
+  if (r.empty()) return bands;
+  t = std::max(1, t);
+  bands.push_back({r.left, r.top, r.width, std::min(t, r.height)});
+  if (r.height > t) bands.push_back({r.left, std::max(r.top + t, r.bottom() - t), r.width, std::min(t, r.height - t)});
+  const int inner = r.height - 2 * t;
+  if (inner > 0) {
+    bands.push_back({r.left, r.top + t, std::min(t, r.width), inner});
+    if (r.width > t) bands.push_back({std::max(r.left + t, r.right() - t), r.top + t, std::min(t, r.width - t), inner});
+  }
+  return bands;
+}
+
+std::vector<Rect> dashRects(const Rect& r) {
+  std::vector<Rect> dashes;
+  if (r.empty()) return dashes;
+  int n = 0;
+  // One edge walked from (x, y) in steps (dx, dy) for `length` pixels;
+  // runs of "on" pixels become rectangles.
+  auto edge = [&](int x, int y, int dx, int dy, int length) {
+    Rect run{};
+    for (int i = 0; i < length; ++i, x += dx, y += dy) {
+      if (n++ % 4 < 3) {
+        run = run.empty() ? Rect{x, y, 1, 1} : run.united({x, y, 1, 1});
+      } else if (!run.empty()) {
+        dashes.push_back(run);
+        run = {};
+      }
+    }
+    if (!run.empty()) dashes.push_back(run);
+  };
+  edge(r.left, r.top, 1, 0, r.width);
+  edge(r.right() - 1, r.top + 1, 0, 1, r.height - 1);
+  if (r.height > 1) edge(r.right() - 2, r.bottom() - 1, -1, 0, r.width - 1);
+  if (r.width > 1) edge(r.left, r.bottom() - 2, 0, -1, r.height - 2);
+  return dashes;
+}
 
 void drawNineGrid(Surface& s, const PixelView& image, const Rect& to, const Insets& m, uint8_t opacity) {
   if (m == Insets{}) {

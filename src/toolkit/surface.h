@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "base/text.h"
 #include "toolkit/bitmap.h"
@@ -81,6 +82,13 @@ class ClipScope {
  private:
   Surface& s_;
 };
+
+// The pixels an outline of `r` covers at a whole-pixel thickness, as up to
+// four bands: top, bottom, left, right. Both surfaces fill these.
+std::vector<Rect> outlineBands(const Rect& r, int thickness);
+// The dashes of a dashed outline of `r` (3 pixels on, 1 off, clockwise
+// from the top-left corner, each pixel of the outline once) as rectangles.
+std::vector<Rect> dashRects(const Rect& r);
 
 // Nine-grid drawing of `image` into `to`: the corners keep their size, the
 // edges stretch along one axis, the middle along both. Margins of 0 stretch

@@ -20,7 +20,7 @@ namespace zul::toolkit::win32 {
   X(GdipSetSmoothingMode) X(GdipSetTextRenderingHint) X(GdipSetPixelOffsetMode) X(GdipSetInterpolationMode)       \
   X(GdipSetCompositingMode) X(GdipGraphicsClear) X(GdipCreateSolidFill) X(GdipDeleteBrush) X(GdipFillRectangleI)  \
   X(GdipFillPath) X(GdipFillPolygon) X(GdipCreateLineBrushFromRectI) X(GdipCreatePen1)     \
-  X(GdipDeletePen) X(GdipSetPenDashStyle) X(GdipDrawRectangle) X(GdipDrawLine) X(GdipDrawPath) X(GdipCreatePath)  \
+  X(GdipDeletePen) X(GdipDrawLine) X(GdipDrawPath) X(GdipCreatePath)  \
   X(GdipDeletePath) X(GdipAddPathArc) X(GdipClosePathFigure) X(GdipDrawImageRectRectI)                            \
   X(GdipCreateImageAttributes) X(GdipDisposeImageAttributes) X(GdipSetImageAttributesColorMatrix)                 \
   X(GdipSetImageAttributesWrapMode) X(GdipSaveGraphics) X(GdipRestoreGraphics) X(GdipSetClipRectI)                \

@@ -11,6 +11,23 @@ namespace {
 
 using namespace Gdiplus;
 
+// The text as GDI+ gets it: every line break a single "\n", which GDI+
+// breaks at everywhere (some implementations draw a "\r" as a glyph).
+std::wstring forGdiplus(const Text& gbk) {
+  std::wstring wide = zul::win32::toWide(gbk);
+  std::wstring out;
+  out.reserve(wide.size());
+  for (size_t i = 0; i < wide.size(); ++i) {
+    if (wide[i] == L'\r') {
+      if (i + 1 < wide.size() && wide[i + 1] == L'\n') continue;
+      out += L'\n';
+    } else {
+      out += wide[i];
+    }
+  }
+  return out;
+}
+
 const GdiplusApi& api() { return *gdiplus(); }
 
 // GDI+ wraps caller pixels without copying them.
@@ -125,12 +142,12 @@ void GdiplusSurface::fillPolygon(const Point* points, size_t count, Colour c) {
   api().GdipFillPolygon(graphics_.get(), solid(c).get(), p.data(), static_cast<INT>(count), FillModeAlternate);
 }
 
+// Outlines, dashes and straight lines are filled as whole-pixel rectangles
+// rather than stroked: strokes land half a pixel off under some GDI+
+// implementations (Wine's among them), rectangles never do.
 void GdiplusSurface::outlineRect(const Rect& r, Colour c, float penWidth) {
-  if (!ok() || r.empty()) return;
-  const float w = std::max(penWidth, 1.0f);
   if (penWidth < 1) c = c.withAlpha(static_cast<uint8_t>(std::lround(c.alpha() * std::max(0.0f, penWidth))));
-  // The stroke runs along the centres of the outermost pixels.
-  api().GdipDrawRectangle(graphics_.get(), pen(c, w).get(), r.left + w / 2, r.top + w / 2, r.width - w, r.height - w);
+  for (const Rect& band : outlineBands(r, static_cast<int>(std::lround(penWidth)))) fillRect(band, c);
 }
 
 void GdiplusSurface::outlineRoundRect(const Rect& r, int diameter, Colour c) {
@@ -141,23 +158,26 @@ void GdiplusSurface::outlineRoundRect(const Rect& r, int diameter, Colour c) {
 }
 
 void GdiplusSurface::dashedRect(const Rect& r, Colour c) {
-  if (!ok() || r.empty()) return;
-  GpPenOwner p = pen(c, 1);
-  api().GdipSetPenDashStyle(p.get(), DashStyleDash);
-  api().GdipDrawRectangle(graphics_.get(), p.get(), r.left + 0.5f, r.top + 0.5f, r.width - 1, r.height - 1);
+  for (const Rect& dash : dashRects(r)) fillRect(dash, c);
 }
 
 void GdiplusSurface::line(Point from, Point to, Colour c, float penWidth) {
   if (!ok()) return;
-  const float w = std::max(penWidth, 1.0f);
+  const int t = std::max(1, static_cast<int>(std::lround(penWidth)));
   if (penWidth < 1) c = c.withAlpha(static_cast<uint8_t>(std::lround(c.alpha() * std::max(0.0f, penWidth))));
-  // Through the centres of the end pixels, reaching half a pixel beyond
-  // them so that both are covered.
-  const float dx = static_cast<float>(to.x - from.x), dy = static_cast<float>(to.y - from.y);
-  const float length = std::sqrt(dx * dx + dy * dy);
-  const float ux = length > 0 ? dx / length * 0.5f : 0.5f, uy = length > 0 ? dy / length * 0.5f : 0.0f;
-  api().GdipDrawLine(graphics_.get(), pen(c, w).get(), from.x + 0.5f - ux, from.y + 0.5f - uy, to.x + 0.5f + ux,
-                     to.y + 0.5f + uy);
+  if (from.x == to.x || from.y == to.y) {
+    // Across the line the pen's pixels centre on it, as the memory surface's.
+    const int across = -(t - 1) / 2;
+    const int left = std::min(from.x, to.x), top = std::min(from.y, to.y);
+    if (from.y == to.y) {
+      fillRect({left, top + across, std::abs(to.x - from.x) + 1, t}, c);
+    } else {
+      fillRect({left + across, top, t, std::abs(to.y - from.y) + 1}, c);
+    }
+    return;
+  }
+  api().GdipDrawLine(graphics_.get(), pen(c, static_cast<float>(t)).get(), from.x + 0.5f, from.y + 0.5f, to.x + 0.5f,
+                     to.y + 0.5f);
 }
 
 void GdiplusSurface::drawImage(const PixelView& image, const Rect& to, const Rect& from, uint8_t opacity) {
@@ -205,10 +225,36 @@ void GdiplusSurface::drawText(const Text& text, const Rect& box, const Font& fon
   if (!ok() || text.empty() || box.empty()) return;
   GpFont* f = fonts_.fontFor(font, text);
   if (!f) return;
-  const std::wstring wide = zul::win32::toWide(text);
+  std::wstring wide = forGdiplus(text);
+  TextFormat used = format;
+  const bool ellipsis = format.trimming == Trimming::kEllipsisCharacter ||
+                        format.trimming == Trimming::kEllipsisWord || format.trimming == Trimming::kEllipsisPath;
+  if (ellipsis && format.wrapping == Wrapping::kSingleLine && wide.find(L'\n') == std::wstring::npos) {
+    // Cut here rather than by GDI+, which leaves the ellipsis out on some
+    // systems (Wine): the longest start of the text that fits with "…".
+    const GpStringFormatOwner plain = stringFormat(TextFormat{});
+    auto width = [&](const std::wstring& w) {
+      const RectF layout(0, 0, 0, 0);
+      RectF bounds;
+      api().GdipMeasureString(graphics_.get(), w.c_str(), static_cast<INT>(w.size()), f, &layout, plain.get(), &bounds,
+                              nullptr, nullptr);
+      return bounds.Width;
+    };
+    if (width(wide) > box.width) {
+      size_t fits = 0, tooLong = wide.size();
+      while (tooLong - fits > 1) {
+        const size_t mid = (fits + tooLong) / 2;
+        (width(wide.substr(0, mid) + L"\x2026") <= box.width ? fits : tooLong) = mid;
+      }
+      // Never split a surrogate pair.
+      if (fits > 0 && wide[fits - 1] >= 0xD800 && wide[fits - 1] <= 0xDBFF) --fits;
+      wide = wide.substr(0, fits) + L"\x2026";
+      used.trimming = Trimming::kNone;
+    }
+  }
   const RectF layout(static_cast<REAL>(box.left), static_cast<REAL>(box.top), static_cast<REAL>(box.width),
                      static_cast<REAL>(box.height));
-  const GpStringFormatOwner sf = stringFormat(format);
+  const GpStringFormatOwner sf = stringFormat(used);
   api().GdipDrawString(graphics_.get(), wide.c_str(), static_cast<INT>(wide.size()), f, &layout, sf.get(),
                        solid(c).get());
 }
@@ -217,7 +263,7 @@ Size GdiplusSurface::measureText(const Text& text, const Font& font, int maxWidt
   if (!ok() || text.empty()) return {};
   GpFont* f = fonts_.fontFor(font, text);
   if (!f) return {};
-  const std::wstring wide = zul::win32::toWide(text);
+  const std::wstring wide = forGdiplus(text);
   const RectF layout(0, 0, maxWidth > 0 ? static_cast<REAL>(maxWidth) : 0, 0);
   const GpStringFormatOwner sf = stringFormat(format);
   RectF bounds;

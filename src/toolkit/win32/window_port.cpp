@@ -161,6 +161,11 @@ void WindowPort::runTask(WPARAM ownership, LPARAM task) {
 void WindowPort::dropPendingTasks() {
   MSG msg;
   while (PeekMessageW(&msg, window_, kRunTaskMessage, kRunTaskMessage, PM_REMOVE)) {
+    // PeekMessage hands out WM_QUIT whatever the filter: it goes back.
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
     if (msg.wParam == kTaskPosted) delete reinterpret_cast<Task*>(msg.lParam);
   }
 }

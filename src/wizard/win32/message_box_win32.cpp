@@ -64,6 +64,11 @@ AttachOptions lookFor(HWND parent, const MessageBoxOptions& options) {
 
 bool isInput(UINT message) { return (message >= 255 && message <= 263) || (message >= 512 && message <= 525); }
 
+bool isButtonDown(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+         message == WM_MBUTTONDOWN || message == WM_XBUTTONDOWN;
+}
+
 }  // namespace
 
 MessageBoxResult MessageBox(toolkit::win32::Toolkit& tk, HWND parent, const Text& text, int32_t buttonSet,
@@ -130,7 +135,12 @@ MessageBoxResult MessageBox(toolkit::win32::Toolkit& tk, HWND parent, const Text
       DestroyWindow(box);
       break;
     }
-    if (isInput(msg.message) && msg.hwnd != box && !IsChild(box, msg.hwnd)) continue;
+    if (isInput(msg.message) && msg.hwnd != box && !IsChild(box, msg.hwnd)) {
+      // A click elsewhere may have made that window active; the keyboard
+      // belongs to the box until it ends.
+      if (isButtonDown(msg.message)) SetForegroundWindow(box);
+      continue;
+    }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
