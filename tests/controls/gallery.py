@@ -14,6 +14,8 @@ from harness import Wine, find_windows, screenshot, xdotool
 
 GALLERY = Path(os.environ["ZUL_GALLERY"])
 CLIPBOARD_TOOL = Path(os.environ["ZUL_CLIPBOARD_TOOL"])
+# Reads a window through accessibility from another process (tests/toolkit).
+PROBE = Path(os.environ["ZUL_PROBE"])
 SCREENSHOTS = Path(os.environ["ZUL_SCREENSHOTS"])
 TITLE = "zul controls gallery"
 
@@ -127,6 +129,37 @@ class Gallery:
         source.write_text(text, encoding="utf-8")
         if self.wine.run(CLIPBOARD_TOOL, "set", "Z:" + str(source)) != 0:
             raise Failure("the clipboard tool could not set the clipboard")
+
+    # ----- assistive technology's view, from another process
+
+    def accessible_children(self, act_on=None):
+        """The window's accessible children as dicts (id, role, state as
+        ints; name, value, action); with `act_on`, the default action of
+        the child of that name runs."""
+        out = self.wine.root / "probe.txt"
+        if out.exists():
+            out.unlink()
+        self.wine.run(PROBE, "Z:" + str(out), TITLE, *([act_on] if act_on else []), timeout=300)
+        # A multi-line value (the licence) continues on the following lines.
+        records = []
+        for line in out.read_text(encoding="utf-8").splitlines() if out.exists() else []:
+            if line.startswith(("child ", "self ", "did ")):
+                records.append(line)
+            elif records:
+                records[-1] += "\n" + line
+        children = []
+        for line in records:
+            if not line.startswith("child "):
+                continue
+            head, name = line.split(" name=", 1)
+            head, value = head.split(" value=", 1)
+            head, action = head.split(" action=", 1)
+            fields = dict(f.split("=", 1) for f in head.split()[2:])
+            children.append({"id": int(head.split()[1]), "role": int(fields["role"], 16),
+                             "state": int(fields["state"], 16), "name": name, "value": value, "action": action})
+        if not children:
+            raise Failure("the accessibility probe read nothing")
+        return children
 
     # ----- looking
 

@@ -60,6 +60,39 @@ def log_scrolls_by_wheel_and_thumb(g):
     g.wait(lambda s: s["log.visible"].endswith(",5000"), "the thumb dragged past the bottom")
 
 
+ROLE_LIST_ITEM = 0x22
+CHECKED, SELECTED, FOCUSED, OFFSCREEN = 0x10, 0x2, 0x4, 0x10000
+
+
+def items_read_and_tick_through_accessibility(g):
+    s = g.state()
+    ticks = [v == "1" for v in s["components.checked"].split(",")]
+    children = g.accessible_children()
+    by_name = {c["name"]: c for c in children}
+    for number, name in enumerate(["基本组件", "桌面快捷方式", "开始菜单组件", "快速启动栏"], 1):
+        item = by_name.get(name)
+        if not item or item["role"] != ROLE_LIST_ITEM:
+            raise Failure(f"list item {name} not found as a list item")
+        if bool(item["state"] & CHECKED) != ticks[number - 1]:
+            raise Failure(f"{name}: state {item['state']:#x}, ticked {ticks[number - 1]}")
+        if bool(item["state"] & SELECTED) != (s["components.selection"] == str(number)):
+            raise Failure(f"{name}: selection state {item['state']:#x}")
+    log_name = "解压：C:\\Program Files\\禾弋软件\\data\\file{}.dat".format
+    selected = int(s["log.selection"])
+    last = int(s["log.visible"].split(",")[1])
+    chosen, first, newest = by_name.get(log_name(selected)), by_name.get(log_name(1)), by_name.get(log_name(last))
+    if not chosen or not first or not newest:
+        raise Failure("the log's items are not read by their texts")
+    if not chosen["state"] & SELECTED or (selected != 1 and first["state"] & SELECTED):
+        raise Failure("the log's items are not read with their selection")
+    if not first["state"] & OFFSCREEN or newest["state"] & OFFSCREEN:
+        raise Failure("the log's items do not tell which are scrolled out of view")
+    # The default action ticks or unticks, as a click on the box would.
+    g.accessible_children(act_on="开始菜单组件")
+    g.wait(lambda s: s["components.checked"].split(",")[2] == ("0" if ticks[2] else "1"),
+           "the default action to toggle 开始菜单组件")
+
+
 if __name__ == "__main__":
     run("list_view", check_boxes_toggle_without_selecting, ctrl_and_shift_select_several,
-        log_scrolls_by_wheel_and_thumb)
+        log_scrolls_by_wheel_and_thumb, items_read_and_tick_through_accessibility)

@@ -99,6 +99,24 @@ def wheel_scrolls_the_licence(g):
     g.wait(lambda s: int(s["licence.offset"]) == 0, "the licence back at the top")
 
 
+ROLE_TEXT = 0x2A
+READ_ONLY_STATE, PROTECTED = 0x40, 0x20000000
+
+
+def boxes_read_through_accessibility(g):
+    s = g.state()
+    texts = [c for c in g.accessible_children() if c["role"] == ROLE_TEXT]
+    values = [c["value"] for c in texts]
+    if s["path.text"] not in values:
+        raise Failure("the path box's value is not readable: " + repr(values))
+    protected = [c for c in texts if c["state"] & PROTECTED]
+    if len(protected) != 1 or protected[0]["value"] != "":
+        raise Failure("the password box is not a protected text that hides its value")
+    read_only = [c for c in texts if c["state"] & READ_ONLY_STATE]
+    if not any(c["value"] == s["readonly.text"] for c in read_only):
+        raise Failure("the read-only box is not reported read-only")
+
+
 if __name__ == "__main__":
     run("text_box", typing_reads_back, shift_selects, mouse_selects, copy_goes_to_the_clipboard,
-        paste_from_another_program, modes_filter_input, wheel_scrolls_the_licence)
+        paste_from_another_program, modes_filter_input, wheel_scrolls_the_licence, boxes_read_through_accessibility)
