@@ -165,7 +165,7 @@ TEST(ListModelTest, ColumnsCellsAndSearch) {
   ListModel m;
   m.insertColumn(0, {"a", Alignment::kNear, 50, -1});
   m.insertItem(0, "x", {3, 77, 1, Colour(0xFF112233)});
-  m.insertItem(0, "y", {-1, 78});
+  m.insertItem(0, "y", {-1, 78, 0, Colour()});
   EXPECT_EQ(m.text(1, 2), "");  // no second column
   EXPECT_FALSE(m.setText(1, 2, "no"));
   m.insertColumn(0, {"b", Alignment::kFar, 60, -1});

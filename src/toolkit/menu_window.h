@@ -55,6 +55,8 @@ class MenuWindow {
   void setOpenEntry(int entry);
   // The entry under the mouse (0: none).
   int hotEntry() const { return hotEntry_; }
+  // The control of entry `entry`; null for a hidden entry or a bad number.
+  Control* entryControl(int entry) const;
 
   // A key pressed in the window: Esc cancels, a letter chooses the entry
   // whose mnemonic it is. True when the key did something.
@@ -69,7 +71,6 @@ class MenuWindow {
 
  private:
   void drawBackground(Surface& s, Size client) const;
-  Control* entryControl(int entry) const;
 
   Host& host_;
   const PopupMenu& menu_;

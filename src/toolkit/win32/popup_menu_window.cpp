@@ -98,7 +98,7 @@ class MenuChain : public MenuActions {
     const HWND sub = open(*e->submenu, placed, parent);
     if (!sub) return;
     SetPropW(parent, kSubProperty, sub);
-    SetPropW(parent, kActiveEntryProperty, reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(entry)));
+    SetPropW(parent, kActiveEntryProperty, from.entryControl(entry));
     from.setOpenEntry(entry);
   }
 
