@@ -14,15 +14,6 @@ constexpr Colour white(uint8_t alpha) { return Colour::fromArgb(alpha, 255, 255,
 
 bool isSet(Colour c) { return c.argb != 0; }
 
-TextFormat entryFormat() {
-  TextFormat f;
-  f.vertical = Alignment::kCentre;
-  f.wrapping = Wrapping::kSingleLine;
-  f.trimming = Trimming::kEllipsisCharacter;
-  f.hotkey = Hotkey::kShow;
-  return f;
-}
-
 }  // namespace
 
 MenuWindow::MenuWindow(Host& host, const PopupMenu& menu, Colour theme, Colour iconColumn, MenuActions& actions)
@@ -132,6 +123,15 @@ void MenuWindow::drawBackground(Surface& s, Size client) const {
 
 // ----- MenuList
 
+TextFormat MenuList::format() {
+  TextFormat f;
+  f.vertical = Alignment::kCentre;
+  f.wrapping = Wrapping::kSingleLine;
+  f.trimming = Trimming::kEllipsisCharacter;
+  f.hotkey = Hotkey::kShow;
+  return f;
+}
+
 MenuList::MenuList(Host& host, const Rect& rect, MenuWindow& window, int entry, Image icon)
     : Control(host, rect, [] {
         ControlOptions o;
@@ -224,7 +224,7 @@ void MenuList::paint(Surface& s) {
   }
   const bool submenu = e.kind == MenuEntryKind::kSubmenu;
   const Rect text{30, 1, width() - 30 - (submenu ? 12 : 0), height()};
-  s.drawText(e.text, text, Font{}, textColour, entryFormat());
+  s.drawText(e.text, text, Font{}, textColour, format());
   if (submenu) {
     const int tip = width() - 5, mid = height() / 2;
     const Point arrow[] = {{tip, mid}, {tip - 3, mid - 3}, {tip - 3, mid + 3}};

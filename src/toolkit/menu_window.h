@@ -93,6 +93,9 @@ class MenuList : public Control {
   bool hot() const { return hot_; }
   void setHot(bool hot);
 
+  // How entries set their text: one line, ellipsis, "&" underlining.
+  static TextFormat format();
+
   AccessibleRole accessibleRole() const override;
   uint32_t accessibleStates() const override;
   Text accessibleDefaultAction() const override;

@@ -1,8 +1,10 @@
 #include "toolkit/win32/popup_menu_window.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "platform/win32/wide.h"
 #include "toolkit/menu_window.h"
 #include "toolkit/surface_text_measure.h"
 #include "toolkit/win32/host_window.h"
@@ -127,15 +129,22 @@ class MenuChain : public MenuActions {
     std::unique_ptr<MenuWindow> menu;
   };
 
+  // Entry texts are measured on a screen device context with its own font,
+  // which on Windows is wider than the menu's and leaves room to spare. Where
+  // it is narrower (Wine), the width the entry's own drawing takes counts,
+  // with a few pixels for GDI+'s hinting, so that no entry text is cut.
   Size sizeOf(const PopupMenu& menu) const {
-    const auto measure = [this](std::string_view text) {
-      if (!measuring_) return static_cast<int>(text.size()) * 7;
-      TextFormat f;
-      f.wrapping = Wrapping::kSingleLine;
-      f.hotkey = Hotkey::kShow;
-      return measuring_->surface().measureText(Text(text), Font{}, 0, f).width;
+    const HDC screen = GetDC(nullptr);
+    const auto measure = [this, screen](std::string_view text) {
+      const std::wstring wide = zul::win32::toWide(text);
+      SIZE size{};
+      if (screen) GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &size);
+      const int drawn = measuring_ ? measuring_->surface().measureText(Text(text), Font{}, 0, MenuList::format()).width + 8 : 0;
+      return std::max(static_cast<int>(size.cx), drawn);
     };
-    return {menuWidth(menu, placement_.width, measure), menuHeight(menu)};
+    const Size size{menuWidth(menu, placement_.width, measure), menuHeight(menu)};
+    if (screen) ReleaseDC(nullptr, screen);
+    return size;
   }
 
   HWND windowOf(const MenuWindow& menu) const {
