@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/text.h"
 #include "toolkit/clipboard.h"
@@ -14,7 +15,9 @@
 
 namespace zul::toolkit {
 
+class Host;
 class PopupMenu;
+class Surface;
 
 // Where and how a menu opens.
 struct MenuPlacement {
@@ -22,6 +25,12 @@ struct MenuPlacement {
   Point at;
   int width = 0;         // 0: from the entries' texts
   Colour iconColumn;     // transparent: the owner host's theme colour
+  // Called for each menu window of the chain once its entries exist, with
+  // its host and whether it opened at the cursor (the root) or beside an
+  // entry (a submenu).
+  std::function<void(Host& menu, bool atCursor)> onOpen;
+  // Draws the menu's background in place of the panel and icon column.
+  std::function<void(Surface& s, Size client)> drawBackground;
 };
 
 class ControlServices {

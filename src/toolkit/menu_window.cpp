@@ -16,9 +16,14 @@ bool isSet(Colour c) { return c.argb != 0; }
 
 }  // namespace
 
-MenuWindow::MenuWindow(Host& host, const PopupMenu& menu, Colour theme, Colour iconColumn, MenuActions& actions)
+MenuWindow::MenuWindow(Host& host, const PopupMenu& menu, Colour theme, Colour iconColumn, MenuActions& actions,
+                       std::function<void(Surface&, Size)> drawBackground)
     : host_(host), menu_(menu), theme_(theme), iconColumn_(isSet(iconColumn) ? iconColumn : theme), actions_(actions) {
-  host_.setDrawCallback([this](Surface& s, Size client) { drawBackground(s, client); });
+  if (drawBackground) {
+    host_.setDrawCallback(std::move(drawBackground));
+  } else {
+    host_.setDrawCallback([this](Surface& s, Size client) { this->drawBackground(s, client); });
+  }
   rects_ = menuEntryRects(menu_, host_.clientSize().width);
   for (int i = 1; i <= menu_.count(); ++i) {
     const MenuEntry& e = *menu_.entry(i);

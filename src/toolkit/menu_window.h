@@ -6,6 +6,7 @@
 // chain, delivering the chosen command.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,8 +43,10 @@ class MenuWindow {
   // Fills `host` (the menu window's, sized by menuWidth / menuHeight) with
   // the entries of `menu`, which outlives the window. `theme` is the theme
   // colour of the host that owns the chain's root; `iconColumn` the colour
-  // given to show (transparent: the theme).
-  MenuWindow(Host& host, const PopupMenu& menu, Colour theme, Colour iconColumn, MenuActions& actions);
+  // given to show (transparent: the theme). `drawBackground`, when set,
+  // replaces the panel and icon column.
+  MenuWindow(Host& host, const PopupMenu& menu, Colour theme, Colour iconColumn, MenuActions& actions,
+             std::function<void(Surface&, Size)> drawBackground = {});
   MenuWindow(const MenuWindow&) = delete;
   MenuWindow& operator=(const MenuWindow&) = delete;
 

@@ -114,5 +114,17 @@ TEST(MenuWindowTest, BackgroundPanelAndIconColumn) {
   EXPECT_NEAR(red(100, f.middleOf(1) - 8), 73, 2);
 }
 
+TEST(MenuWindowTest, ADrawCallbackReplacesThePanel) {
+  PopupMenu menu = makeTextBoxMenu();
+  FakePort port({120, 107});
+  Host host(port, nullptr, HostLook{});
+  host.attached();
+  RecordedActions actions;
+  MenuWindow window(host, menu, Colour(0xFF3366CCu), Colour(), actions,
+                    [](Surface& s, Size client) { s.fillRect({0, 0, client.width, client.height}, Colour(0xFFFF0000u)); });
+  EXPECT_EQ(port.pixel(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(port.pixel(15, 50), 0xFFFF0000u);  // no icon column either
+}
+
 }  // namespace
 }  // namespace zul::toolkit

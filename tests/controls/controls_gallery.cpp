@@ -205,7 +205,9 @@ void build(Host& host) {
   }
   gallery.grid->select(3);
   gallery.grid->setItemRightClickHandler([](Control*, ListView& list, int, int) {
-    list.host().port().services().showMenu(demoMenu(), MenuPlacement{});
+    MenuPlacement placement;
+    placement.onOpen = [](Host&, bool atCursor) { gallery.events.push_back(atCursor ? "opened menu" : "opened submenu"); };
+    list.host().port().services().showMenu(demoMenu(), placement);
   });
 
   ListViewOptions listOptions;

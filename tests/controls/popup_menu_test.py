@@ -103,8 +103,11 @@ def submenu_opens_and_runs_a_handler(g):
     g.settle()
     g.shot("submenu")
     xdotool("click", "1")
-    g.wait(lambda s: s["menu.rect"] == "" and s["submenu.rect"] == "" and "menu file1" in s["events"].split("|"),
-           "the submenu's entry to run its handler and close the chain")
+    s = g.wait(lambda s: s["menu.rect"] == "" and s["submenu.rect"] == "" and "menu file1" in s["events"].split("|"),
+               "the submenu's entry to run its handler and close the chain")
+    events = s["events"].split("|")
+    if "opened menu" not in events or "opened submenu" not in events:
+        raise Failure("the open handler did not hear of both windows: " + s["events"])
 
 
 if __name__ == "__main__":

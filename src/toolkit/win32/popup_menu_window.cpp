@@ -181,7 +181,9 @@ class MenuChain : public MenuActions {
     SetPropW(window, kFlagsProperty, reinterpret_cast<HANDLE>(kMenuFlag));
     SetPropW(window, kRootProperty, root);
     SetPropW(window, kColumnProperty, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(placement_.iconColumn.argb)));
-    levels_.push_back({window, std::make_unique<MenuWindow>(hw->host(), menu, theme_, placement_.iconColumn, *this)});
+    levels_.push_back({window, std::make_unique<MenuWindow>(hw->host(), menu, theme_, placement_.iconColumn, *this,
+                                                            placement_.drawBackground)});
+    if (placement_.onOpen) placement_.onOpen(hw->host(), ownerWindow == owner_);
     hw->setMessageHook([this](HWND w, UINT message, WPARAM wp, LPARAM lp) { return hook(w, message, wp, lp); });
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
