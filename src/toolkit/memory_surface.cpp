@@ -105,16 +105,41 @@ std::vector<Line> layout(const std::vector<Glyph>& glyphs, int maxWidth, Wrappin
 
 }  // namespace
 
-bool insideRoundRect(const Rect& r, int diameter, int x, int y) {
-  if (!r.contains(Point{x, y})) return false;
-  if (diameter <= 1) return true;
+namespace {
+
+// The columns [*x0, *x1) of row y whose pixel centres lie inside `r` with
+// corners rounded by `diameter` (pixel
+// centres inside the shape count).
+void roundRectRow(const Rect& r, int diameter, int y, int* x0, int* x1) {
+  *x0 = r.left;
+  *x1 = r.right();
+  if (y < r.top || y >= r.bottom()) {
+    *x1 = *x0;
+    return;
+  }
+  if (diameter <= 1) return;
   const double rad = std::min({diameter / 2.0, r.width / 2.0, r.height / 2.0});
-  const double px = x + 0.5, py = y + 0.5;
-  const double cx = px < r.left + rad ? r.left + rad : (px > r.right() - rad ? r.right() - rad : px);
-  const double cy = py < r.top + rad ? r.top + rad : (py > r.bottom() - rad ? r.bottom() - rad : py);
-  const double dx = px - cx, dy = py - cy;
-  return dx * dx + dy * dy <= rad * rad;
+  const double py = y + 0.5;
+  double dy = 0;
+  if (py < r.top + rad) dy = r.top + rad - py;
+  if (py > r.bottom() - rad) dy = py - (r.bottom() - rad);
+  if (dy == 0) return;
+  if (dy > rad) {
+    *x1 = *x0;
+    return;
+  }
+  const double dx = std::sqrt(rad * rad - dy * dy);
+  *x0 = std::max(r.left, static_cast<int>(std::ceil(r.left + rad - dx - 0.5)));
+  *x1 = std::min(r.right(), static_cast<int>(std::floor(r.right() - rad + dx - 0.5)) + 1);
 }
+
+bool insideRoundRect(const Rect& r, int diameter, int x, int y) {
+  int x0 = 0, x1 = 0;
+  roundRectRow(r, diameter, y, &x0, &x1);
+  return x >= x0 && x < x1;
+}
+
+}  // namespace
 
 MemorySurface::MemorySurface(const PixelView& target) : target_(target), clipRect_(target.bounds()) {}
 
@@ -131,16 +156,6 @@ void MemorySurface::plot(int x, int y, uint32_t pixel) {
   if (inClip(x, y)) target_.at(x, y) = blendPixel(target_.at(x, y), pixel, 255);
 }
 
-template <typename Inside>
-void MemorySurface::fillWhere(const Rect& r, uint32_t pixel, Inside inside) {
-  const Rect area = r.intersection(clipRect_);
-  for (int y = area.top; y < area.bottom(); ++y) {
-    for (int x = area.left; x < area.right(); ++x) {
-      if (inside(x, y) && inClip(x, y)) target_.at(x, y) = blendPixel(target_.at(x, y), pixel, 255);
-    }
-  }
-}
-
 void MemorySurface::clear(Colour c) {
   const uint32_t p = c.premultiplied();
   const Rect area = clipRect_;
@@ -151,16 +166,35 @@ void MemorySurface::clear(Colour c) {
   }
 }
 
-void MemorySurface::fillRect(const Rect& r, Colour c) {
-  if (roundedClips_ == 0) {
-    fillPixels(target_, r.intersection(clipRect_), c.premultiplied());
-    return;
+void MemorySurface::fillRect(const Rect& r, Colour c) { fillRoundRect(r, 0, c); }
+
+void MemorySurface::fillSpan(int y, int x0, int x1, uint32_t pixel) {
+  if (y < clipRect_.top || y >= clipRect_.bottom()) return;
+  x0 = std::max(x0, clipRect_.left);
+  x1 = std::min(x1, clipRect_.right());
+  for (const Clip& clip : clips_) {
+    if (clip.diameter <= 1) continue;
+    int c0 = 0, c1 = 0;
+    roundRectRow(clip.rect, clip.diameter, y, &c0, &c1);
+    x0 = std::max(x0, c0);
+    x1 = std::min(x1, c1);
   }
-  fillWhere(r, c.premultiplied(), [](int, int) { return true; });
+  if (x1 > x0) fillPixels(target_, {x0, y, x1 - x0, 1}, pixel);
 }
 
 void MemorySurface::fillRoundRect(const Rect& r, int diameter, Colour c) {
-  fillWhere(r, c.premultiplied(), [&](int x, int y) { return insideRoundRect(r, diameter, x, y); });
+  const Rect area = r.intersection(clipRect_);
+  if (area.empty()) return;
+  const uint32_t p = c.premultiplied();
+  if (roundedClips_ == 0 && diameter <= 1) {
+    fillPixels(target_, area, p);
+    return;
+  }
+  for (int y = area.top; y < area.bottom(); ++y) {
+    int x0 = 0, x1 = 0;
+    roundRectRow(r, diameter, y, &x0, &x1);
+    fillSpan(y, x0, x1, p);
+  }
 }
 
 void MemorySurface::fillGradient(const Rect& r, Colour from, Colour to, GradientDirection direction) {
@@ -210,9 +244,18 @@ void MemorySurface::outlineRect(const Rect& r, Colour c, float penWidth) {
 void MemorySurface::outlineRoundRect(const Rect& r, int diameter, Colour c) {
   const Rect inner = r.inset(1);
   const int innerDiameter = std::max(0, diameter - 2);
-  fillWhere(r, c.premultiplied(), [&](int x, int y) {
-    return insideRoundRect(r, diameter, x, y) && !insideRoundRect(inner, innerDiameter, x, y);
-  });
+  const uint32_t p = c.premultiplied();
+  for (int y = r.top; y < r.bottom(); ++y) {
+    int o0 = 0, o1 = 0, i0 = 0, i1 = 0;
+    roundRectRow(r, diameter, y, &o0, &o1);
+    roundRectRow(inner, innerDiameter, y, &i0, &i1);
+    if (i1 <= i0) {
+      fillSpan(y, o0, o1, p);
+    } else {
+      fillSpan(y, o0, i0, p);
+      fillSpan(y, i1, o1, p);
+    }
+  }
 }
 
 void MemorySurface::dashedRect(const Rect& r, Colour c) {

@@ -44,17 +44,13 @@ class MemorySurface : public Surface {
   };
   bool inClip(int x, int y) const;
   void plot(int x, int y, uint32_t pixel);
-  // Blends `pixel` over every pixel of `r` that passes `inside`.
-  template <typename Inside>
-  void fillWhere(const Rect& r, uint32_t pixel, Inside inside);
+  // Blends `pixel` over the columns [x0, x1) of row y that lie in the clip.
+  void fillSpan(int y, int x0, int x1, uint32_t pixel);
 
   PixelView target_;
   Rect clipRect_;            // intersection of the clip stack's rectangles
   std::vector<Clip> clips_;  // the stack; rounded entries are tested per pixel
   int roundedClips_ = 0;
 };
-
-// Whether pixel (x, y) lies inside `r` with corners rounded by `diameter`.
-bool insideRoundRect(const Rect& r, int diameter, int x, int y);
 
 }  // namespace zul::toolkit
