@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 build=${ZUL_NATIVE_BUILD:-build/native}
 cmake --build "$build" --target log_list_bench -j2 >/dev/null
 echo "-- native, memory surface"
-"$build/tools/bench/log_list_bench" 100000
+"$build/src/toolkit/log_list_bench" 100000
 echo "-- under Wine, a real window (the 32-bit tree where it runs)"
 tree=build/win32
 [[ $(scripts/wine-loader) == wine ]] || tree=build/win64

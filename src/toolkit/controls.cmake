@@ -17,5 +17,8 @@ function(zul_add_control_tests)
   zul_add_gtest(list_view SOURCES ${_dir}/list_model_test.cpp ${_dir}/list_layout_test.cpp ${_dir}/list_view_test.cpp
                 LIBS zul_toolkit_fake)
   zul_add_gtest(scroll_bar SOURCES ${_dir}/scroll_bar_model_test.cpp ${_dir}/scroll_bar_test.cpp LIBS zul_toolkit_fake)
+  # The install log under load (scripts/bench.d/log-list.sh).
+  add_executable(log_list_bench ${_dir}/bench/log_list_bench.cpp)
+  target_link_libraries(log_list_bench PRIVATE zul_toolkit_fake)
   zul_add_gtest(popup_menu SOURCES ${_dir}/popup_menu_test.cpp ${_dir}/menu_window_test.cpp LIBS zul_toolkit_fake)
 endfunction()
