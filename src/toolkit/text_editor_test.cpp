@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "toolkit/fake/fake_services.h"
+
 namespace zul::toolkit {
 namespace {
 
@@ -23,18 +25,6 @@ class FixedMeasure : public TextMeasure {
   }
 };
 
-class MemoryClipboard : public Clipboard {
- public:
-  Text text() override { return content; }
-  bool hasText() override { return !content.empty(); }
-  bool setText(std::string_view t) override {
-    content = Text(t);
-    ++writes;
-    return true;
-  }
-  Text content;
-  int writes = 0;
-};
 
 constexpr KeyModifiers kNone{};
 constexpr KeyModifiers kShift{false, true};
