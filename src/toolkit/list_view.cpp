@@ -236,7 +236,9 @@ ItemState ListView::itemState(int item) const {
 }
 
 bool ListView::setItemState(int item, ItemState state) {
-  return state == ItemState::kSelected ? select(item) : (deselect(item), model_.item(item) != nullptr);
+  if (state == ItemState::kSelected) return select(item);
+  deselect(item);
+  return model_.item(item) != nullptr;
 }
 
 bool ListView::setChecked(int item, bool checked) {
