@@ -14,11 +14,13 @@
 #include <string>
 
 #include "platform/crypto.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/unique_handle.h"
 
 namespace zul {
 namespace {
 
+using win32::resolveExport;
 using win32::UniqueHandle;
 using win32::UniqueModule;
 
@@ -41,35 +43,17 @@ struct BcryptApi {
   bool ok() const { return destroyKey != nullptr; }
 };
 
-template <typename F>
-bool resolve(HMODULE module, const char* name, F& out) {
-  out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  return out != nullptr;
-}
-
-HMODULE loadFromSystemFolder() {
-  HMODULE module = LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
-  // A Windows 7 without the update that brought the search flags rejects
-  // them; the full path into the system folder is as safe there.
-  wchar_t folder[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);  // wchar_t units
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  const std::wstring path = std::wstring(folder, length) + L"\\bcrypt.dll";
-  return LoadLibraryExW(path.c_str(), nullptr, 0);
-}
-
 BcryptApi loadApi() {
   BcryptApi api;
-  api.module.reset(loadFromSystemFolder());
+  api.module.reset(win32::loadSystemLibrary(L"bcrypt.dll"));
   const HMODULE m = api.module.get();
-  if (!m || !resolve(m, "BCryptOpenAlgorithmProvider", api.openAlgorithmProvider) ||
-      !resolve(m, "BCryptCloseAlgorithmProvider", api.closeAlgorithmProvider) ||
-      !resolve(m, "BCryptSetProperty", api.setProperty) || !resolve(m, "BCryptCreateHash", api.createHash) ||
-      !resolve(m, "BCryptHashData", api.hashData) || !resolve(m, "BCryptFinishHash", api.finishHash) ||
-      !resolve(m, "BCryptDestroyHash", api.destroyHash) ||
-      !resolve(m, "BCryptGenerateSymmetricKey", api.generateSymmetricKey) ||
-      !resolve(m, "BCryptDecrypt", api.decrypt) || !resolve(m, "BCryptDestroyKey", api.destroyKey)) {
+  if (!m || !resolveExport(m, "BCryptOpenAlgorithmProvider", api.openAlgorithmProvider) ||
+      !resolveExport(m, "BCryptCloseAlgorithmProvider", api.closeAlgorithmProvider) ||
+      !resolveExport(m, "BCryptSetProperty", api.setProperty) || !resolveExport(m, "BCryptCreateHash", api.createHash) ||
+      !resolveExport(m, "BCryptHashData", api.hashData) || !resolveExport(m, "BCryptFinishHash", api.finishHash) ||
+      !resolveExport(m, "BCryptDestroyHash", api.destroyHash) ||
+      !resolveExport(m, "BCryptGenerateSymmetricKey", api.generateSymmetricKey) ||
+      !resolveExport(m, "BCryptDecrypt", api.decrypt) || !resolveExport(m, "BCryptDestroyKey", api.destroyKey)) {
     api.destroyKey = nullptr;
   }
   return api;

@@ -34,6 +34,8 @@ class UniqueHandle {
     }
     h_ = h;
   }
+  // Gives up ownership, for handles a call takes over (SetClipboardData).
+  [[nodiscard]] T release() { return std::exchange(h_, invalid()); }
   // For out-parameters: releases the current handle first.
   T* put() {
     reset();
