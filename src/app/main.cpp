@@ -1,11 +1,8 @@
-// The setup stub's entry: start-up, the main window, the install in the
-// direct and silent modes, the message loop.
+// The setup stub's entry: start-up, the silent install and uninstall
+// without a window, and the wizard in every other case.
 #include <windows.h>
 
-#include <atomic>
-#include <thread>
-
-#include "app/plain_window.h"
+#include "config/package_config.h"
 #include "config/variables.h"
 #include "install/install_engine.h"
 #include "install/program_runs.h"
@@ -30,39 +27,12 @@
 #include "startup/startup.h"
 #include "uninstall/removal.h"
 #include "uninstall/uninstall_run.h"
+#include "toolkit/win32/toolkit_start.h"
 #include "wizard/components.h"
+#include "wizard/navigation.h"
+#include "wizard/win32/wizard_window.h"
 
 namespace {
-
-constexpr UINT kInstallFinished = WM_APP + 2;
-
-// The line the plain window shows under its title: which role this run
-// plays. GBK.
-zul::Text roleLine(const zul::SetupState& state) {
-  switch (state.runMode) {
-    case zul::RunMode::kInstaller:
-      return "\xB0\xB2\xD7\xB0\xB3\xCC\xD0\xF2: " + state.productName + " " + state.productVersion;  // 安装程序:
-    case zul::RunMode::kUninstaller:
-      return "\xD0\xB6\xD4\xD8\xB3\xCC\xD0\xF2: " + state.productName + " " + state.productVersion;  // 卸载程序:
-    case zul::RunMode::kNone:
-      break;
-  }
-  return "\xC3\xBB\xD3\xD0\xB0\xB2\xD7\xB0\xB0\xFC\xCA\xFD\xBE\xDD";  // 没有安装包数据
-}
-
-// The installing page of the plain window: its status line follows the
-// current action.
-class WindowInstallView : public zul::HeadlessInstallView {
- public:
-  explicit WindowInstallView(HWND window) : window_(window) {}
-  void setStatus(const zul::Text& text) override {
-    HeadlessInstallView::setStatus(text);
-    zul::app::setStatusLine(window_, text);
-  }
-
- private:
-  HWND window_;
-};
 
 // The uninstall page's progress when nobody looks at it.
 class HeadlessRemovalView : public zul::RemovalView {
@@ -75,16 +45,6 @@ class HeadlessRemovalView : public zul::RemovalView {
 
 zul::ExitCode exitCodeOf(zul::InstallOutcome outcome) {
   return outcome == zul::InstallOutcome::kInstalled ? zul::ExitCode::kOk : zul::ExitCode::kInstallFailed;
-}
-
-int runMessageLoop(HWND window, bool endWhenInstalled) {
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == kInstallFinished && endWhenInstalled) DestroyWindow(window);
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return static_cast<int>(msg.wParam);
 }
 
 }  // namespace
@@ -112,7 +72,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   zul::PluginCaller plugins(fs, pluginHost, zul::pluginFolder(zul::specialFolder(*folders, 11)));
 
   const bool silent = state.runMode == zul::RunMode::kInstaller && state.installMode == zul::kSilentInstall;
-  const bool direct = state.runMode == zul::RunMode::kInstaller && state.installMode == zul::kDirectInstall;
   state.installDir = zul::normalisePath(state.installDir);
   const zul::PayloadExtractor extract = [&fs](const zul::Text& archive, const zul::Text& to,
                                               const zul::Text& password, const zul::ExtractProgress& progress) {
@@ -126,10 +85,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   zul::UninstallerServices uninstaller{platform, resources, *codec, processes,
                                        [&](const zul::Text& line) { engine->reportAction(line); }};
   zul::win32::Win32ShellLinks links;
+  // The shortcut components: the package's defaults until the wizard's
+  // components page says otherwise when the install starts.
+  zul::ComponentChoices components = zul::defaultComponentChoices(state.baseComponents);
   zul::InstallSteps steps;
   steps.createShortcuts = [&] {
-    // Until the wizard shows the component page, its defaults decide.
-    zul::createShortcuts(platform, links, *folders, state, zul::defaultComponentChoices(state.baseComponents),
+    zul::createShortcuts(platform, links, *folders, state, components,
                          [&](const zul::Text& line) { engine->reportAction(line); });
   };
   steps.generateUninstaller = [&] { zul::generateUninstaller(uninstaller, state, engine->installedFileList()); };
@@ -138,45 +99,56 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     zul::runAfterInstall(platform, processes, state, state.installDir,
                          [&](const zul::Text& line) { engine->reportAction(line); });
   };
-
-  if (zul::isSilentUninstallStage(state.args)) {
-    // "uninst.exe -hp" relaunched this copy: uninstall at once, no window.
-    const zul::Text installDir = zul::normalisePath(state.args[0]);
-    // Plug-ins find the callback through a child of the (hidden) main window.
-    HWND host = zul::app::createMainWindow(instance, state.windowTitle, roleLine(state));
-    const auto discovery = zul::win32::createDiscoveryWindow(host);
-    const zul::Text uninstallKey = zul::Text(zul::uninstall_record::kRegistrationKey) + state.productName;
-    zul::win32::setUninstallInfo(host, state.productName, state.productVersion,
-                                 registry.readString(zul::RegistryRoot::kLocalMachine, uninstallKey, "banquan"),
-                                 installDir);
-    plugins.loadPlugins(state.dataDir, zul::RunMode::kUninstaller);
-    HeadlessRemovalView removalView;
-    zul::UninstallServices uninstall{platform, processes, {}, {}, {}};
-    uninstall.notifyPlugins = [&](const zul::Text& event) {
-      const auto answers = plugins.NotifyPlugins(event);
-      return std::vector<int>(answers.begin(), answers.end());
+  const auto notifyPlugins = [&](const zul::Text& event) {
+    const auto answers = plugins.NotifyPlugins(event);
+    return std::vector<int>(answers.begin(), answers.end());
+  };
+  // The uninstall run of the second stage, with or without its page.
+  const auto uninstall = [&](const zul::Text& installDir, zul::RemovalView& view,
+                             const std::function<void()>& showProgress) {
+    zul::UninstallServices services{platform, processes, {}, {}, {}};
+    services.notifyPlugins = notifyPlugins;
+    services.keepList = &zul::win32::keepList();
+    services.showProgress = showProgress;
+    services.reportLine = [&](const zul::Text& line) { view.appendLog(line); };
+    services.remove = [&](const zul::UninstallRecordContents& record) {
+      zul::removeInstalledProduct(platform, links, *folders, record, view);
     };
-    uninstall.keepList = &zul::win32::keepList();
-    uninstall.remove = [&](const zul::UninstallRecordContents& record) {
-      zul::removeInstalledProduct(platform, links, *folders, record, removalView);
-    };
-    const auto outcome = zul::runUninstall(uninstall, installDir);
+    const auto outcome = zul::runUninstall(services, installDir);
     if (outcome == zul::UninstallOutcome::kRemoved && !state.dataDir.empty()) {
-      // The first stage runs from uninst.exe while it waits for this copy,
-      // so the file could not be deleted; a running program's file can be
-      // moved, which empties the install folder.
+      // The first stage may still run from uninst.exe (it waits for this
+      // copy in a silent run), so the file could not be deleted; a running
+      // program's file can be moved, which empties the install folder.
       const zul::Text uninstaller = installDir + "\\uninst.exe";
       if (fs.exists(uninstaller) && fs.moveFile(uninstaller, state.dataDir + "uninst.exe")) {
         fs.removeDirectory(installDir);
       }
     }
+    return outcome;
+  };
+
+  if (zul::isSilentUninstallStage(state.args)) {
+    // "uninst.exe -hp" relaunched this copy: uninstall at once, no window.
+    const zul::Text installDir = zul::normalisePath(state.args[0]);
+    // Plug-ins find the callback through a child of a hidden window.
+    const zul::win32::UniqueWindow host(CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                                        instance, nullptr));
+    const auto discovery = zul::win32::createDiscoveryWindow(host.get());
+    const zul::Text uninstallKey = zul::Text(zul::uninstall_record::kRegistrationKey) + state.productName;
+    zul::win32::setUninstallInfo(host.get(), state.productName, state.productVersion,
+                                 registry.readString(zul::RegistryRoot::kLocalMachine, uninstallKey, "banquan"),
+                                 installDir);
+    plugins.loadPlugins(state.dataDir, zul::RunMode::kUninstaller);
+    HeadlessRemovalView removalView;
+    const auto outcome = uninstall(installDir, removalView, nullptr);
     // What is running (this copy, the moved first stage) stays behind.
     zul::removeTree(fs, state.dataDir);
     return static_cast<int>(outcome == zul::UninstallOutcome::kVetoed ? zul::ExitCode::kUninstallVetoed
                                                                        : zul::ExitCode::kOk);
   }
 
-  // The package's plug-ins, while the data folder still holds their files.
+  // The package's plug-ins, while the data folder still holds their files,
+  // and before the wizard's first page so that they are told of every page.
   if (state.runMode == zul::RunMode::kInstaller) plugins.loadPlugins(state.dataDir, zul::RunMode::kInstaller);
 
   if (silent) {
@@ -191,29 +163,53 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     return static_cast<int>(exitCodeOf(outcome));
   }
 
-  HWND window = zul::app::createMainWindow(instance, state.windowTitle, roleLine(state));
-  zul::app::setWindowIcon(window, icon);
-  ShowWindow(window, SW_SHOW);
-  UpdateWindow(window);
-  zul::cleanupTemporaryFiles(platform, state, false);
-  if (!direct) {
-    runMessageLoop(window, false);
-    return static_cast<int>(zul::ExitCode::kOk);
-  }
+  // The wizard: the normal, direct and background installs, the
+  // uninstaller's page, and a window without a package.
+  const auto toolkit = zul::toolkit::win32::ToolkitStart(instance);
+  if (!toolkit) return static_cast<int>(zul::ExitCode::kInstallFailed);
+  zul::WizardHooks hooks;
+  hooks.notifyPlugins = notifyPlugins;
+  hooks.readSetupKey = [&](std::string_view key) {
+    // Without a package there is no data folder to read from.
+    return state.dataDir.empty() ? zul::Text() : zul::readSetupKey(fs, state, zul::Text(key));
+  };
+  hooks.runInstall = [&](zul::InstallView& view, const zul::ComponentChoices& chosen, const zul::Text& password) {
+    components = chosen;
+    zul::InstallEngine wizardEngine(platform, state, view, extract, steps);
+    engine = &wizardEngine;
+    return wizardEngine.runInstall(password);
+  };
+  hooks.cleanupTemporaryFiles = [&](bool deletePayloadCopy) {
+    zul::cleanupTemporaryFiles(platform, state, deletePayloadCopy);
+  };
+  hooks.removeUninstallerFolder = [&] {
+    if (!state.productName.empty() && !state.dataDir.empty()) zul::removeTree(fs, state.dataDir);
+  };
+  hooks.pumpMessages = [&] { ui.pumpMessages(); };
+  zul::Text uninstallFolder;
+  hooks.runUninstall = [&](zul::RemovalView& view, const std::function<void()>& showProgress) {
+    return uninstall(uninstallFolder, view, showProgress) == zul::UninstallOutcome::kRemoved;
+  };
+  zul::WizardWindow wizard(*toolkit, state, hooks);
+  if (!wizard.create(icon)) return static_cast<int>(zul::ExitCode::kInstallFailed);
+  wizard.controller().start();
 
-  // Direct mode: the install runs on a worker thread while this thread keeps
-  // the window alive; the window closes afterwards when the finish page is
-  // switched off.
-  WindowInstallView view(window);
-  zul::InstallEngine directEngine(platform, state, view, extract, steps);
-  engine = &directEngine;
-  std::atomic<zul::InstallOutcome> outcome{zul::InstallOutcome::kExtractionFailed};
-  std::thread worker([&] {
-    if (!state.installDir.empty()) outcome = directEngine.runInstall(state.payloadPassword);
-    if (outcome == zul::InstallOutcome::kInstalled) view.setStatus("\xB0\xB2\xD7\xB0\xCD\xEA\xB3\xC9");  // 安装完成
-    PostMessageW(window, kInstallFinished, 0, 0);
-  });
-  runMessageLoop(window, state.finishPageMode == -1);
-  worker.join();
-  return static_cast<int>(exitCodeOf(outcome));
+  zul::win32::UniqueWindow discovery;
+  if (zul::isUninstallStage(state.args)) {
+    // The uninstaller's second stage: the uninstall page.
+    wizard.controller().showPage(zul::kUninstallPage);
+    discovery = zul::win32::createDiscoveryWindow(wizard.window());
+    uninstallFolder = zul::normalisePath(state.args[0]);
+    const zul::Text uninstallKey = zul::Text(zul::uninstall_record::kRegistrationKey) + state.productName;
+    const zul::Text notice = registry.readString(zul::RegistryRoot::kLocalMachine, uninstallKey, "banquan");
+    zul::win32::setUninstallInfo(wizard.window(), state.productName, state.productVersion, notice, uninstallFolder);
+    wizard.pages().showUninstallPage(
+        uninstallFolder,
+        registry.readBinary(zul::RegistryRoot::kLocalMachine, uninstallKey, "\xBD\xE7\xC3\xE6\xD0\xA1\xCD\xBC\xC6\xAC"),  // 界面小图片
+        notice);
+    plugins.loadPlugins(state.dataDir, zul::RunMode::kUninstaller);
+  }
+  wizard.show();
+  zul::cleanupTemporaryFiles(platform, state, false);
+  return wizard.runMessageLoop();
 }

@@ -56,6 +56,7 @@ UninstallOutcome runUninstall(UninstallServices& s, const Text& installDir) {
     const std::vector<int> answers = s.notifyPlugins(Text(kUninstallStarting));
     if (std::find(answers.begin(), answers.end(), 1) != answers.end()) return UninstallOutcome::kVetoed;
   }
+  if (s.showProgress) s.showProgress();
   if (s.reportLine) s.reportLine(Text(kCollecting));
   UninstallRecordContents record = readUninstallRecord(s.platform.fs, installDir);
   if (s.keepList) record.paths = filterKeepList(s.platform.fs, record.paths, *s.keepList, installDir);

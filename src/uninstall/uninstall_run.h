@@ -33,6 +33,9 @@ struct UninstallServices {
   std::function<void(const UninstallRecordContents& record)> remove;
   // One line of the uninstall page's list.
   std::function<void(const Text& line)> reportLine;
+  // The page changes to its progress look once the plug-ins let the run
+  // begin, before its first line.
+  std::function<void()> showProgress;
   // Paths relative to the install folder that the plug-ins asked to keep.
   const std::vector<Text>* keepList = nullptr;
 };

@@ -23,6 +23,8 @@ class UninstallRunTest : public ::testing::Test {
       removed_ = record;
       calls_.push_back("remove " + record.installDir);
     };
+    services_.showProgress = [this] { calls_.push_back("progress"); };
+    services_.reportLine = [this](const Text&) { calls_.push_back("line"); };
     services_.notifyPlugins = [this](const Text& event) {
       calls_.push_back(event == kUninstallStarting ? "event 1" : event == kUninstallFinished ? "event 2" : "?");
       return answers_;
@@ -72,7 +74,8 @@ TEST_F(UninstallRunTest, RunReadsRecordRunsCommandsThenRemoves) {
   std::vector<Text> keep = {"a.exe"};
   services_.keepList = &keep;
   EXPECT_EQ(runUninstall(services_, dir_), UninstallOutcome::kRemoved);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"event 1", "remove " + dir_, "event 2"}));
+  // The page turns to its progress look only once the plug-ins let the run go.
+  EXPECT_EQ(calls_, (std::vector<std::string>{"event 1", "progress", "line", "remove " + dir_, "event 2"}));
   EXPECT_EQ(removed_.paths, (std::vector<Text>{dir_ + "\\uninst.ini", dir_ + "\\uninst.exe"}));
   // Both name a program with a drive letter, so the shell opens them.
   ASSERT_EQ(processes_.runs.size(), 2u);

@@ -12,10 +12,12 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
 import harness
+import wizard_driver as wd
 from harness import Wine, write_ini
 
 ROOT = Path(os.environ["ZUL_WINE_ROOT"])
@@ -139,6 +141,45 @@ class PluginsTest(unittest.TestCase):
         self.assertEqual(sorted(p.relative_to(host_dir) for p in host_dir.rglob("*")), before)
         self.assertIsNotNone(self.wine.reg_query(
             "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\插件否决", "DisplayName"))
+
+    def test_wizard_events_and_a_vetoed_page_move(self):
+        project = self.work / "wizard"
+        subprocess.run([str(harness.ZULPACK), "init", str(project)], check=True, capture_output=True)
+        data = project / "config" / "data.ini"
+        data.write_text(data.read_text(encoding="utf-8").replace("禾弋软件名称=演示软件", "禾弋软件名称=插件向导"),
+                        encoding="utf-8")
+        (project / "plugins").mkdir()
+        shutil.copyfile(PROBES / "probe_recorder.dll", project / "plugins" / "recorder.dll")
+        shutil.copyfile(PROBES / "probe_veto_back.dll", project / "plugins" / "vetoback.dll")
+        (project / "plugins" / "plugins.ini").write_text(
+            "[记录]\nfile = recorder.dll\nexport = LogCount\n[否决后退]\nfile = vetoback.dll\nexport = LogCount\n",
+            encoding="utf-8")
+        setup = self.wine.host("C:\\packages\\wizard.exe")
+        harness.zulpack_build(project, setup)
+        self.log_lines()
+
+        process = self.wine.start(setup)
+        w = wd.Window(self.wine, "插件向导1.0.0 - 安装向导")
+        w.control("欢迎使用 插件向导 1.0.0-安装向导")
+        w.click(wd.NEXT)
+        w.control("许可证协议")
+        w.click(wd.BACK)
+        time.sleep(1)
+        self.assertIn("许可证协议", {c["name"] for c in w.controls()}, "the vetoed Back keeps the page")
+        w.click(wd.CANCEL, settle=0)
+        box = wd.Window(self.wine, w.title, exclude={w.id})
+        box.key("alt+n")
+        self.assertTrue(box.wait_gone())
+        w.click(wd.MINIMISE_BOX)
+        time.sleep(1)
+        self.assertIsNone(process.poll())
+        self.wine.kill()
+
+        def both(*args):
+            line = "keso_msg " + " ".join(str(a) for a in args) + zeros(15 - len(args))
+            return ["recorder " + line, "vetoback " + line]
+        self.assertEqual(self.log_lines(), ["recorder count 1", "vetoback count 1"] + both(1001, 0) +
+                         both(1002, 0, 1) + both(1001, 1) + both(1002, 1, -1) + both(1003, 0) + both(1004, 2))
 
     def test_zulpack_refuses_a_bad_list_naming_file_and_line(self):
         project = self.work / "bad"

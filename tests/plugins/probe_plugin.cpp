@@ -5,7 +5,9 @@
 //
 // Build switches: PROBE_TAG (text at the start of every log line; it also
 // makes each variant's bytes differ), PROBE_VETO (keso_msg answers 1 to
-// event 2000 with parameter 1), PROBE_NO_EVENTS (no keso_msg).
+// event 2000 with parameter 1), PROBE_VETO_BACK (keso_msg answers 1 to
+// event 1002 with direction -1: the wizard's Back), PROBE_NO_EVENTS (no
+// keso_msg).
 // Log lines go to the file named by the environment variable ZUL_PLUGIN_LOG.
 #include <windows.h>
 
@@ -105,8 +107,10 @@ EXPORT int __stdcall keso_msg(int a1, int a2, int a3, int a4, int a5, int a6, in
                               int a11, int a12, int a13, int a14, int a15) {
   const int a[15] = {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15};
   logLine("keso_msg " + numbers(a));
-#ifdef PROBE_VETO
+#if defined(PROBE_VETO)
   return a1 == 2000 && a2 == 1 ? 1 : 0;
+#elif defined(PROBE_VETO_BACK)
+  return a1 == 1002 && a3 == -1 ? 1 : 0;
 #else
   return 0;
 #endif

@@ -237,7 +237,8 @@ std::vector<File> exampleFiles() {
       {"config/variable.ini", kVariableIni},
       {"config/界面图片.jpg", picture(164, 288, 0x2A7DE1, 0x0B3D91)},
       {"config/界面小图片.jpg", picture(134, 53, 0x4A90E2, 0x1F5FAF)},
-      {"config/界面大图片.jpg", picture(164, 288, 0x3C8DDC, 0x174A8C)},
+      // The whole window behind dark text: light.
+      {"config/界面大图片.jpg", picture(528, 382, 0xF7F9FC, 0xD9E4F1)},
       {"config/界面安装时图像.jpg", picture(453, 160, 0xEAF2FB, 0xB7D0EE)},
       {"config/卸载程序图标.ico", makeIcon(folderIcon)},
       {"payload/演示程序.cmd", kProgram},

@@ -144,4 +144,8 @@ ComPtr<IDispatch> createByProgId(const wchar_t* progId);
 // argument; `result` may be null. Returns the call's HRESULT.
 HRESULT invoke(IDispatch* object, const wchar_t* name, WORD kind, Variant* argument, Variant* result);
 
+// Calls method `name` of `object` with `count` arguments, the first one
+// first; `result` may be null. Returns the call's HRESULT.
+HRESULT invokeMethod(IDispatch* object, const wchar_t* name, Variant* arguments, size_t count, Variant* result);
+
 }  // namespace zul::win32

@@ -40,25 +40,14 @@ Size measure(toolkit::win32::Toolkit& tk, const Text& text, bool hasIcon, int wo
 }
 
 AttachOptions lookFor(HWND parent, const MessageBoxOptions& options) {
+  if (options.backgroundImage.empty()) {
+    AttachOptions a = dialogLook(parent);
+    a.styleBits = options.styleBits;
+    return a;
+  }
   AttachOptions a;
   a.styleBits = options.styleBits;
-  if (!options.backgroundImage.empty()) {
-    a.backgroundImage = options.backgroundImage;
-    return a;
-  }
-  if (HostWindow* owner = parent ? HostWindow::of(parent) : nullptr) {
-    // The parent's look: its alpha, its button faces (1 reads as 7), and
-    // its colours behind the box's bands.
-    const AttachOptions& p = owner->options();
-    a.alpha = p.alpha;
-    a.buttonFaceStyle = p.buttonFaceStyle == 1 ? 7 : p.buttonFaceStyle;
-    const toolkit::Colour theme = owner->host().themeColour();
-    a.themeColour = theme;
-    a.backgroundColour = p.backgroundColour.value_or(toolkit::toWindowsColour(theme));
-    return a;
-  }
-  a.backgroundColour = kDefaultBackground;
-  a.alpha = kDefaultAlpha;
+  a.backgroundImage = options.backgroundImage;
   return a;
 }
 
@@ -127,6 +116,29 @@ MessageBoxResult MessageBox(toolkit::win32::Toolkit& tk, HWND parent, const Text
   SetForegroundWindow(box);
   SetWindowPos(box, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
+  runModalLoop(box);
+  return result;
+}
+
+AttachOptions dialogLook(HWND owner) {
+  AttachOptions a;
+  if (HostWindow* host = owner ? HostWindow::of(owner) : nullptr) {
+    // The owner's look: its alpha, its button faces (1 reads as 7), and
+    // its colours behind the box's bands.
+    const AttachOptions& p = host->options();
+    a.alpha = p.alpha;
+    a.buttonFaceStyle = p.buttonFaceStyle == 1 ? 7 : p.buttonFaceStyle;
+    const toolkit::Colour theme = host->host().themeColour();
+    a.themeColour = theme;
+    a.backgroundColour = p.backgroundColour.value_or(toolkit::toWindowsColour(theme));
+    return a;
+  }
+  a.backgroundColour = kDefaultBackground;
+  a.alpha = kDefaultAlpha;
+  return a;
+}
+
+void runModalLoop(HWND box) {
   MSG msg;
   while (IsWindow(box)) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -144,7 +156,6 @@ MessageBoxResult MessageBox(toolkit::win32::Toolkit& tk, HWND parent, const Text
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  return result;
 }
 
 }  // namespace zul

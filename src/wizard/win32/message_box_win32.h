@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "toolkit/win32/host_window.h"
 #include "wizard/message_box.h"
 
 // <windows.h> maps MessageBox to the system's MessageBoxW; this program's
@@ -48,5 +49,16 @@ inline const Text kMessageBoxTitle = "\xCC\xE1\xCA\xBE\xA3\xBA";
 MessageBoxResult MessageBox(toolkit::win32::Toolkit& toolkit, HWND parent, const Text& text, int32_t buttonSet = 0,
                             const Text& title = kMessageBoxTitle, int32_t iconCode = 0,
                             const MessageBoxOptions& options = {});
+
+// The look of a small dialog over `owner`: the owner host's alpha, button
+// faces and colours when `owner` is a toolkit window, else blue at alpha
+// 210. No caption elements.
+toolkit::win32::AttachOptions dialogLook(HWND owner);
+
+// Runs `box`'s modal loop until the window is gone. Keyboard and mouse
+// input for other windows of the thread is dropped meanwhile; painting and
+// timers go on. A WM_QUIT seen by the loop destroys the box and is posted
+// again for the caller's loop.
+void runModalLoop(HWND box);
 
 }  // namespace zul

@@ -1,0 +1,48 @@
+#include "wizard/event_texts.h"
+
+#include <gtest/gtest.h>
+
+namespace zul {
+namespace {
+
+// The texts spelled out byte for byte: "，" A3AC, "整数型" D5FBCAFDD0CD,
+// "消息" CFFBCFA2, "参数一" B2CECAFDD2BB, "参数二" B2CECAFDB6FE, "……" A1ADA1AD.
+TEST(EventTextsTest, TextsAsPluginsReceiveThem) {
+  struct Case {
+    const char* what;
+    Text text;
+    Text expected;
+  };
+  const Case cases[] = {
+      {"page shown", pageShownEvent(3),
+       "\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1001\r\n\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "3\r\n"},
+      {"uninstall page shown", pageShownEvent(-2),
+       "\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1001\r\n\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC-2\r\n"},
+      {"next", pageMoveEvent(0, PageDirection::kNext),
+       "\xCF\xFB\xCF\xA2\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1002\r\n"
+       "\xB2\xCE\xCA\xFD\xD2\xBB\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "0\r\n"
+       "\xB2\xCE\xCA\xFD\xB6\xFE\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1\r\n"},
+      {"back", pageMoveEvent(2, PageDirection::kBack),
+       "\xCF\xFB\xCF\xA2\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1002\r\n"
+       "\xB2\xCE\xCA\xFD\xD2\xBB\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "2\r\n"
+       "\xB2\xCE\xCA\xFD\xB6\xFE\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC-1\r\n"},
+      {"exit", exitAnswerEvent(ExitAnswer::kExit),
+       "\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1003\xA1\xAD\xA1\xAD\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1"},
+      {"stay", exitAnswerEvent(ExitAnswer::kStay),
+       "\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1003\xA1\xAD\xA1\xAD\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "0"},
+      {"minimised", windowChangeEvent(WindowChange::kMinimised),
+       "\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1004\xA1\xAD\xA1\xAD\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "2"},
+      {"restored", windowChangeEvent(WindowChange::kRestored),
+       "\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1004\xA1\xAD\xA1\xAD\xA3\xAC\xD5\xFB\xCA\xFD\xD0\xCD\xA3\xAC" "1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.expected) << c.what;
+}
+
+TEST(EventTextsTest, OnlyAnAnswerOfOneVetoes) {
+  EXPECT_FALSE(vetoed({}));
+  EXPECT_FALSE(vetoed({0, -1, 2}));
+  EXPECT_TRUE(vetoed({-1, 1}));
+}
+
+}  // namespace
+}  // namespace zul

@@ -1,0 +1,179 @@
+#include "wizard/win32/wizard_window.h"
+
+#include <shellapi.h>
+
+#include <thread>
+
+#include "platform/crypto.h"
+#include "platform/win32/wide.h"
+#include "toolkit/host.h"
+#include "toolkit/win32/host_window.h"
+#include "toolkit/win32/toolkit_start.h"
+#include "toolkit/win32/top_window.h"
+#include "wizard/win32/folder_dialog.h"
+#include "wizard/win32/message_box_win32.h"
+#include "wizard/win32/password_dialog.h"
+#include "wizard/wizard_views.h"
+
+namespace zul {
+namespace {
+
+constexpr int kWindowWidth = 528;
+constexpr int kWindowHeight = 382;
+// Caption elements of the main window: icon, title, close, minimise.
+constexpr uint32_t kMainCaption = toolkit::kCaptionIcon | toolkit::kCaptionTitle | toolkit::kCaptionClose |
+                                  toolkit::kCaptionMinimise;
+
+uint32_t readLe(const Bytes& b, size_t at, size_t bytes) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
+  return v;
+}
+
+// The window's small icon from an .ico file: the image closest to 32 × 32.
+// The icon lives as long as the process.
+void setWindowIcon(HWND window, const Bytes& iconFile) {
+  constexpr size_t kHeader = 6, kEntry = 16;
+  if (iconFile.size() < kHeader) return;
+  const size_t count = std::min<size_t>(readLe(iconFile, 4, 2), (iconFile.size() - kHeader) / kEntry);
+  size_t best = count;
+  int bestScore = 1 << 30;
+  for (size_t i = 0; i < count; ++i) {
+    const int width = readLe(iconFile, kHeader + i * kEntry, 1) == 0 ? 256 : readLe(iconFile, kHeader + i * kEntry, 1);
+    const int score = width >= 32 ? width - 32 : (32 - width) * 4;
+    if (score < bestScore) {
+      bestScore = score;
+      best = i;
+    }
+  }
+  if (best == count) return;
+  const size_t entry = kHeader + best * kEntry;
+  const uint32_t size = readLe(iconFile, entry + 8, 4), at = readLe(iconFile, entry + 12, 4);
+  if (at > iconFile.size() || size > iconFile.size() - at) return;
+  auto* bits = reinterpret_cast<BYTE*>(const_cast<char*>(iconFile.data() + at));
+  if (HICON icon = CreateIconFromResourceEx(bits, size, TRUE, 0x00030000, 32, 32, LR_DEFAULTCOLOR)) {
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  }
+}
+
+}  // namespace
+
+WizardWindow::WizardWindow(toolkit::win32::Toolkit& toolkit, SetupState& state, WizardHooks hooks)
+    : toolkit_(toolkit), state_(state), hooks_(std::move(hooks)) {}
+
+WizardWindow::~WizardWindow() {
+  if (window_ && IsWindow(window_)) DestroyWindow(window_);
+}
+
+bool WizardWindow::create(const Bytes& iconFile) {
+  toolkit::win32::TopWindowOptions options;
+  options.title = state_.windowTitle;
+  options.width = kWindowWidth;
+  options.height = kWindowHeight;
+  options.show = toolkit::win32::Showing::kLater;
+  window_ = toolkit::win32::CreateTopWindow(toolkit_.instance(), options);
+  if (!window_) return false;
+  setWindowIcon(window_, iconFile);
+  toolkit::win32::AttachOptions look;
+  look.backgroundImage = state_.largeInterfaceImage;
+  look.styleBits = kMainCaption;
+  toolkit::win32::HostWindow* hw = toolkit::win32::AttachHost(toolkit_, window_, look);
+  if (!hw) return false;
+  port_ = &hw->host().port();
+  pages_ = std::make_unique<WizardPages>(hw->host(), state_);
+  controller_ = std::make_unique<WizardController>(state_, *pages_, *this);
+  hw->setMessageHook([this](HWND, UINT message, WPARAM w, LPARAM) -> LRESULT {
+    return controller_->onMainWindowMessage(message, w);
+  });
+  return true;
+}
+
+void WizardWindow::show() {
+  if (hidden_) return;
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+  SetForegroundWindow(window_);
+}
+
+int WizardWindow::runMessageLoop() {
+  MSG msg;
+  BOOL got;
+  while ((got = GetMessageW(&msg, nullptr, 0, 0)) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return got == 0 ? static_cast<int>(msg.wParam) : 0;
+}
+
+std::vector<int> WizardWindow::notifyPlugins(const Text& event) {
+  return hooks_.notifyPlugins ? hooks_.notifyPlugins(event) : std::vector<int>{};
+}
+
+MessageBoxResult WizardWindow::showMessage(const Text& text, const Text& title, int32_t buttonSet, int32_t icon) {
+  return MessageBox(toolkit_, window_, text, buttonSet, title, icon);
+}
+
+Text WizardWindow::windowTitle() {
+  const int length = GetWindowTextLengthW(window_);
+  std::wstring title(static_cast<size_t>(length) + 1, L'\0');
+  title.resize(static_cast<size_t>(GetWindowTextW(window_, title.data(), length + 1)));
+  return win32::fromWide(title);
+}
+
+std::optional<Text> WizardWindow::askPassword() { return askInstallPassword(toolkit_, window_); }
+
+Text WizardWindow::md5Hex(const Text& bytes) { return zul::md5Hex(bytes); }
+
+Text WizardWindow::readSetupKey(std::string_view key) {
+  return hooks_.readSetupKey ? hooks_.readSetupKey(key) : Text();
+}
+
+InstallOutcome WizardWindow::runInstall(const Text& payloadPassword) {
+  ComponentChoices components;
+  onWindowThread([&] { components = pages_->componentChoices(); });
+  WizardInstallView view(
+      *pages_, *port_, [this](int page) { controller_->showPage(page); }, hooks_.pumpMessages);
+  return hooks_.runInstall ? hooks_.runInstall(view, components, payloadPassword) : InstallOutcome::kExtractionFailed;
+}
+
+void WizardWindow::cleanupTemporaryFiles(bool deletePayloadCopy) {
+  if (hooks_.cleanupTemporaryFiles) hooks_.cleanupTemporaryFiles(deletePayloadCopy);
+}
+
+void WizardWindow::endProgram(ExitCode code) { TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code)); }
+
+void WizardWindow::hideWindow() {
+  hidden_ = true;
+  ShowWindow(window_, SW_HIDE);
+}
+
+void WizardWindow::startWorker(std::function<void()> work) {
+  // The process ends by terminating itself, never by joining the worker.
+  std::thread(std::move(work)).detach();
+}
+
+void WizardWindow::onWindowThread(const std::function<void()>& task) {
+  if (port_->onWindowThread()) {
+    task();
+  } else {
+    port_->send(task);
+  }
+}
+
+void WizardWindow::openTarget(const Text& target) {
+  ShellExecuteW(nullptr, nullptr, win32::toWide(target).c_str(), nullptr, L"", SW_SHOWNORMAL);
+}
+
+Text WizardWindow::browseForFolder(const Text& title) { return zul::browseForFolder(title); }
+
+void WizardWindow::removeUninstallerFolder() {
+  if (hooks_.removeUninstallerFolder) hooks_.removeUninstallerFolder();
+}
+
+void WizardWindow::runUninstall() {
+  if (!hooks_.runUninstall) return;
+  WizardRemovalView view(*pages_, hooks_.pumpMessages);
+  if (hooks_.runUninstall(view, [this] { pages_->showUninstallProgress(); })) pages_->showUninstallDone();
+}
+
+}  // namespace zul

@@ -1,0 +1,97 @@
+// The setup wizard in the program's main window: the window itself
+// (528 × 382, the package's title and icon, the toolkit's caption bar over
+// the large interface picture), the pages and the controller on it, and
+// the Windows side of what the controller asks for (message box, password
+// dialog, folder dialog, the shell, threads, the end of the process).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "base/text.h"
+#include "install/install_engine.h"
+#include "startup/setup_state.h"
+#include "uninstall/removal.h"
+#include "wizard/components.h"
+#include "wizard/wizard_controller.h"
+#include "wizard/wizard_pages.h"
+
+namespace zul::toolkit {
+class Port;
+namespace win32 {
+class Toolkit;
+}
+}  // namespace zul::toolkit
+
+namespace zul {
+
+// What the wizard asks of the program's engines.
+struct WizardHooks {
+  std::function<std::vector<int>(const Text& event)> notifyPlugins;
+  // Key `key` of section "禾弋软件安装配置" of the package's data.ini.
+  std::function<Text(std::string_view key)> readSetupKey;
+  // The install sequence into state.installDir, reporting to `view`, with
+  // the shortcut components the user chose.
+  std::function<InstallOutcome(InstallView& view, const ComponentChoices& components, const Text& password)>
+      runInstall;
+  std::function<void(bool deletePayloadCopy)> cleanupTemporaryFiles;
+  // The uninstaller's second stage ends: its temporary folder goes.
+  std::function<void()> removeUninstallerFolder;
+  // The uninstall run; `progress` switches the page to its progress look
+  // once the run has begun. True when the product was removed (the page
+  // then shows that it is done), false when the run was stopped.
+  std::function<bool(RemovalView& view, const std::function<void()>& progress)> runUninstall;
+  // Processes the window messages that are waiting.
+  std::function<void()> pumpMessages;
+};
+
+class WizardWindow final : public WizardServices {
+ public:
+  // `toolkit` and `state` outlive the window.
+  WizardWindow(toolkit::win32::Toolkit& toolkit, SetupState& state, WizardHooks hooks);
+  ~WizardWindow() override;
+
+  // Creates the main window (hidden), gives it the icon of `iconFile` (.ico
+  // bytes, may be empty) and attaches the host. False when either fails.
+  bool create(const Bytes& iconFile);
+  HWND window() const { return window_; }
+  WizardPages& pages() { return *pages_; }
+  WizardController& controller() { return *controller_; }
+  // Shows the window unless the background mode hid it.
+  void show();
+  // Runs the message loop until WM_QUIT; its exit code.
+  int runMessageLoop();
+
+  std::vector<int> notifyPlugins(const Text& event) override;
+  MessageBoxResult showMessage(const Text& text, const Text& title, int32_t buttonSet, int32_t icon) override;
+  Text windowTitle() override;
+  std::optional<Text> askPassword() override;
+  Text md5Hex(const Text& bytes) override;
+  Text readSetupKey(std::string_view key) override;
+  InstallOutcome runInstall(const Text& payloadPassword) override;
+  void cleanupTemporaryFiles(bool deletePayloadCopy) override;
+  void endProgram(ExitCode code) override;
+  void hideWindow() override;
+  void startWorker(std::function<void()> work) override;
+  void onWindowThread(const std::function<void()>& task) override;
+  void openTarget(const Text& target) override;
+  Text browseForFolder(const Text& title) override;
+  void removeUninstallerFolder() override;
+  void runUninstall() override;
+
+ private:
+  toolkit::win32::Toolkit& toolkit_;
+  SetupState& state_;
+  WizardHooks hooks_;
+  HWND window_ = nullptr;
+  toolkit::Port* port_ = nullptr;
+  bool hidden_ = false;
+  std::unique_ptr<WizardPages> pages_;
+  std::unique_ptr<WizardController> controller_;
+};
+
+}  // namespace zul
