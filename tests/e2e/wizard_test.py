@@ -39,6 +39,11 @@ class WizardTest(unittest.TestCase):
         cls.wine.kill()
         shutil.rmtree(cls.work, ignore_errors=True)
 
+    def setUp(self):
+        # The desktop is the prefix's home folder: each test starts without links.
+        for link in (self.wine.root / "home").glob("*.lnk"):
+            link.unlink()
+
     def tearDown(self):
         self.wine.kill()
 
@@ -138,8 +143,10 @@ class WizardTest(unittest.TestCase):
         self.assertTrue((target / "install.log").exists(), "the post-install run ran")
         self.assertEqual(self.wine.reg_query(UNINSTALL_KEY + product, "UninstallString"),
                          "C:\\WizardClick\\uninst.exe")
-        self.assertFalse(self.desktop_link(product).exists(), "the desktop component was unticked")
-        self.assertEqual(sorted(p.name for p in self.start_menu(product)), [f"{product}.lnk", f"卸载{product}.lnk"])
+        # The example's shortcuts: 演示软件 on the desktop and in the program
+        # group, 卸载演示软件 in the program group.
+        self.assertFalse(self.desktop_link("演示软件").exists(), "the desktop component was unticked")
+        self.assertEqual(sorted(p.name for p in self.start_menu(product)), ["卸载演示软件.lnk", "演示软件.lnk"])
 
         # Finish options: run the program (ticked), the readme (unticked),
         # the web page (not to be shown: unticked).
@@ -172,7 +179,7 @@ class WizardTest(unittest.TestCase):
         self.assertEqual(self.wait_exit(), 0)
         target = self.installed(f"C:\\Program Files\\{product}")
         self.assertTrue((target / "说明.txt").exists())
-        self.assertTrue(self.desktop_link(product).exists(), "every component was ticked")
+        self.assertTrue(self.desktop_link("演示软件").exists(), "every component was ticked")
 
     def test_cancel_and_close_ask_first(self):
         product = "取消测试"

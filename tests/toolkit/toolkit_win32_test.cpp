@@ -164,6 +164,17 @@ TEST(Fonts, ChineseTextIsDrawnInEveryFamilyNotAsBoxes) {
   EXPECT_FALSE(toolkit().fonts().familyFor(Font{"Arial", 12}, true).empty());
 }
 
+TEST(GdiplusSurface, AnEmptyLineTakesALinesHeight) {
+  Bitmap scratch(1, 1);
+  GdiplusSurface s(scratch.view(), toolkit().fonts());
+  TextFormat format;
+  const int one = s.measureText("a", Font{}, 300, format).height;
+  const int two = s.measureText("a\r\nb", Font{}, 300, format).height;
+  // Paragraphs apart: the blank line between them shows.
+  EXPECT_GE(s.measureText("a\r\n\r\nb", Font{}, 300, format).height, two + one - 1);
+  EXPECT_GE(s.measureText("\r\nb", Font{}, 300, format).height, two - 1);
+}
+
 // A 300 × 200 host window with a Next button, a check box and a progress bar.
 struct Window {
   Window() {

@@ -12,14 +12,16 @@ namespace {
 using namespace Gdiplus;
 
 // The text as GDI+ gets it: every line break a single "\n", which GDI+
-// breaks at everywhere (some implementations draw a "\r" as a glyph).
+// breaks at everywhere (some implementations draw a "\r" as a glyph), and
+// an empty line holding a blank, which some lay out without any height.
 std::wstring forGdiplus(const Text& gbk) {
   std::wstring wide = zul::win32::toWide(gbk);
   std::wstring out;
   out.reserve(wide.size());
   for (size_t i = 0; i < wide.size(); ++i) {
-    if (wide[i] == L'\r') {
-      if (i + 1 < wide.size() && wide[i + 1] == L'\n') continue;
+    if (wide[i] == L'\r' && i + 1 < wide.size() && wide[i + 1] == L'\n') continue;
+    if (wide[i] == L'\r' || wide[i] == L'\n') {
+      if (out.empty() || out.back() == L'\n') out += L' ';
       out += L'\n';
     } else {
       out += wide[i];
