@@ -24,6 +24,10 @@ constexpr uint8_t kHeaderPictureOpacity = 200;
 constexpr uint8_t kComponentListOpacity = 180;
 constexpr uint8_t kLogListOpacity = 250;
 constexpr int kFooterDashes = 50;
+// The luminance (0.299 R + 0.587 G + 0.114 B) above which the bar's colour
+// is darkened to this: a light picture's average would vanish in the
+// bar's white well.
+constexpr double kBrightestBar = 150;
 // The list's item images set the indent of items 2 to 4.
 constexpr toolkit::Size kComponentImages{16, 16};
 
@@ -47,6 +51,15 @@ toolkit::LabelOptions withFont(toolkit::Font font, toolkit::Wrapping wrapping = 
 }
 
 }  // namespace
+
+toolkit::Colour progressColour(const toolkit::Image& picture) {
+  const toolkit::Colour average = toolkit::fromWindowsColour(toolkit::AverageColour(picture));
+  const double luminance = 0.299 * average.red() + 0.587 * average.green() + 0.114 * average.blue();
+  if (luminance <= kBrightestBar) return average;
+  auto scaled = [&](uint8_t channel) { return static_cast<uint8_t>(channel * kBrightestBar / luminance); };
+  return toolkit::Colour::fromArgb(average.alpha(), scaled(average.red()), scaled(average.green()),
+                                   scaled(average.blue()));
+}
 
 WizardPages::WizardPages(toolkit::Host& host, const SetupState& state) : host_(host), state_(state) {}
 
@@ -273,9 +286,7 @@ void WizardPages::buildInstalling() {
     // The bar takes the large picture's average colour, so it suits it;
     // without a picture it keeps the toolkit's colours.
     toolkit::ProgressBarOptions bar;
-    if (!host_.backgroundImage().empty()) {
-      bar.bar1 = bar.bar2 = toolkit::fromWindowsColour(toolkit::AverageColour(host_.backgroundImage()));
-    }
+    if (!host_.backgroundImage().empty()) bar.bar1 = bar.bar2 = progressColour(host_.backgroundImage());
     progressBar_ = member(kProgressGroup, &host_.create<toolkit::ProgressBar>(
                                               nullptr, Rect{status.left - 1, status.top + 20, 455, 16}, bar));
   }
@@ -360,7 +371,9 @@ void WizardPages::showUninstallPage(const Text& installDir, const Bytes& headerI
                  Text(texts::kUninstallSubtitleStart) + product + Text(texts::kCloseQuote),
                  Text(texts::kUninstallTextStart) + product + Text(texts::kUninstallTextEnd));
   if (!uninstallLabel_) {
-    uninstallLabel_ = &host_.create<toolkit::Label>(nullptr, Rect{35, 155, 60, 25}, Text(texts::kUninstallFolderLabel));
+    // Wide enough for all five characters (60 pixels cut the colon off).
+    uninstallLabel_ =
+        &host_.create<toolkit::Label>(nullptr, Rect{35, 155, 100, 25}, Text(texts::kUninstallFolderLabel));
     uninstallBox_ = &host_.create<toolkit::TextBox>(nullptr, Rect{139, 155, 354, 21}, " ");
   }
   uninstallBox_->setText(installDir);

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "base/text.h"
+#include "toolkit/colour.h"
 #include "startup/setup_state.h"
 #include "wizard/components.h"
 
 namespace zul::toolkit {
+struct Image;
 class Button;
 class CheckBox;
 class Control;
@@ -32,6 +34,11 @@ class TextBox;
 }  // namespace zul::toolkit
 
 namespace zul {
+
+// The progress bar's colour for a window whose background is `picture`:
+// the picture's average colour, opaque, darkened (hue kept) where it is so
+// light that the bar would not stand out from its white well.
+toolkit::Colour progressColour(const toolkit::Image& picture);
 
 class WizardPages {
  public:

@@ -80,6 +80,20 @@ TEST(WizardPagesTest, ControlsAtTheirRectanglesWithTheirTexts) {
   EXPECT_FALSE(p.licenceBox()->visible()) << "each page hides the others' groups";
 }
 
+TEST(WizardPagesTest, ProgressColourIsThePicturesAverageDarkenedWhenLight) {
+  auto picture = [](std::initializer_list<uint32_t> pixels) {
+    toolkit::Image image;
+    image.frames.emplace_back(static_cast<int>(pixels.size()), 1);
+    std::copy(pixels.begin(), pixels.end(), image.frames[0].data());
+    return image;
+  };
+  // A dark picture: its average as it is (alpha 254, as colours from
+  // Windows values are).
+  EXPECT_EQ(progressColour(picture({0xFF000080u, 0xFF0000FFu, 0xFF204060u, 0xFF204060u})).argb, 0xFE10208Fu);
+  // A light one keeps its hue at luminance 150: 240, 240, 240 becomes 150.
+  EXPECT_EQ(progressColour(picture({0xFFF0F0F0u})).argb, 0xFE969696u);
+}
+
 TEST(WizardPagesTest, TypedPathSurvivesGoingBackAndForth) {
   WizardFixture f(package());
   f.controller.start();
@@ -164,7 +178,7 @@ TEST(WizardPagesTest, UninstallPageThroughItsStates) {
   EXPECT_EQ(p.nextButton().text(), "\xD0\xB6\xD4\xD8(&U)");  // 卸载(&U)
   // 卸载 “App2.0”
   EXPECT_EQ(p.headerTitle()->text(), "\xD0\xB6\xD4\xD8 \xA1\xB0" "App2.0\xA1\xB1");
-  EXPECT_EQ(p.uninstallFolderLabel()->rect(), (Rect{35, 155, 60, 25}));
+  EXPECT_EQ(p.uninstallFolderLabel()->rect(), (Rect{35, 155, 100, 25}));
   EXPECT_EQ(p.uninstallFolderBox()->rect(), (Rect{139, 155, 354, 21}));
   EXPECT_EQ(p.uninstallFolderBox()->text(), "C:\\App");
   EXPECT_EQ(p.footerLabel()->text().substr(0, 8), "Notice\xA1\xAA");

@@ -24,7 +24,7 @@ UNINSTALL_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\
 # The example's main program, rewritten so that each run leaves a trace.
 PROGRAM = ("@echo off\r\n"
            "if /i \"%~1\"==\"/install\" (echo installed> \"%~dp0install.log\" & exit /b 0)\r\n"
-           "if /i \"%~1\"==\"/uninstall\" (exit /b 0)\r\n"
+           "if /i \"%~1\"==\"/uninstall\" (del /q \"%~dp0install.log\" 2>nul & exit /b 0)\r\n"
            "echo ran> \"%~dp0ran.log\"\r\n")
 
 
@@ -272,7 +272,9 @@ class WizardTest(unittest.TestCase):
         w.click(wd.NEXT, settle=0)
         self.assertTrue(w.wait_gone())
         self.wine.wait_idle()
-        self.assertFalse((self.wine.temp_folder() / product).exists(), "完成 removes its temporary folder")
+        # 完成 empties its temporary folder; the copy that ran cannot go.
+        left = self.wine.temp_folder() / product
+        self.assertEqual([p.name for p in left.iterdir()] if left.exists() else [], [f"{product}.exe"])
 
     def test_test_mode_ends_on_the_install_button(self):
         folder = self.wine.host("C:\\testmode")
