@@ -155,6 +155,7 @@ class PluginsTest(unittest.TestCase):
             "[记录]\nfile = recorder.dll\nexport = LogCount\n[否决后退]\nfile = vetoback.dll\nexport = LogCount\n",
             encoding="utf-8")
         setup = self.wine.host("C:\\packages\\wizard.exe")
+        setup.parent.mkdir(parents=True, exist_ok=True)
         harness.zulpack_build(project, setup)
         self.log_lines()
 
