@@ -1,8 +1,9 @@
 // Opens the owner-drawn message box over an owner window of its own, for
 // the message-box test to answer with the mouse and the keyboard.
 //
-//   message_box_driver.exe LOGFILE SET ICON short|long
+//   message_box_driver.exe LOGFILE SET ICON short|long [alone]
 //
+// With "alone" the box has no parent and takes the toolkit's own look.
 // The owner window ("消息框主窗口") holds a button that logs "owner click"
 // and a label that a 200 ms timer renews, so a test can see the owner still
 // repaint. The box ("确认退出") opens 300 ms after start; its result is
@@ -53,6 +54,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   const int set = std::atoi(__argv[2]);
   const int icon = std::atoi(__argv[3]);
   const bool longText = std::string(__argv[4]) == "long";
+  const bool alone = __argc > 5 && std::string(__argv[5]) == "alone";
   auto toolkit = win32::ToolkitStart(instance);
   if (!toolkit) return 3;
 
@@ -88,7 +90,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Sleep(10);
   }
   log("ready");
-  const zul::MessageBoxResult result = zul::MessageBox(*toolkit, owner, text, set, T(L"确认退出"), icon);
+  const zul::MessageBoxResult result = zul::MessageBox(*toolkit, alone ? nullptr : owner, text, set, T(L"确认退出"), icon);
   log("result " + std::to_string(static_cast<int>(result)));
   ticker = nullptr;
   DestroyWindow(owner);

@@ -35,11 +35,11 @@ class MessageBoxTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.wine.kill()
 
-    def open_box(self, button_set, icon, text="short"):
+    def open_box(self, button_set, icon, text="short", *more):
         """Starts the driver and waits for its box; (box geometry, log)."""
         log = screen.Log(self.work / f"{self._testMethodName}.log")
         self.process = self.wine.start(DRIVER, "Z:" + str(log.path).replace("/", "\\"), str(button_set), str(icon),
-                                       text)
+                                       text, *more)
         self.assertTrue(log.wait("ready", 120), "the owner window did not come up")
         ids = find_windows("^" + BOX + "$", 60)
         self.assertTrue(ids, "no message box")
@@ -111,6 +111,19 @@ class MessageBoxTest(unittest.TestCase):
         ok = [int(v) for v in children["确认"]["loc"].split(",")]
         self.assertEqual(cancel, [x + w - 75 - 8, y + h - 35, 70, 24])
         self.assertEqual(ok[0], cancel[0] - 75)
+        screen.key("Escape")
+        self.assertEqual(self.result(log), CANCEL)
+
+    def test_a_box_without_a_toolkit_parent_has_its_own_look(self):
+        box, log = self.open_box(3, 32, "short", "alone")
+        x, y, w, h = box
+        shot = self.shoot("msgbox-alone", box)
+        # The 7-pixel frame in the toolkit's blue, the three buttons of set 3.
+        frame = shot.pixel(x + 3, y + h // 2)
+        self.assertGreater(frame[2], frame[0] + 80, frame)
+        tree = screen.probe(self.wine, PROBE, self.work / "probe-alone.txt", BOX)
+        self.assertEqual([c["name"] for c in tree["children"] if c["role"] == "2b" and c["name"] != "关闭"],
+                         ["取消", "否(N)", "是(Y)"])
         screen.key("Escape")
         self.assertEqual(self.result(log), CANCEL)
 

@@ -12,12 +12,12 @@ namespace zul::win32 {
 
 inline void deleteBitmap(HBITMAP b) { DeleteObject(b); }
 inline void deleteFont(HFONT f) { DeleteObject(f); }
-inline void deleteRegion(HRGN r) { DeleteObject(r); }
+inline void deleteBrush(HBRUSH b) { DeleteObject(b); }
 inline void deleteDc(HDC dc) { DeleteDC(dc); }
 
 using UniqueBitmap = UniqueHandle<HBITMAP, 0, deleteBitmap>;
 using UniqueFont = UniqueHandle<HFONT, 0, deleteFont>;
-using UniqueRegion = UniqueHandle<HRGN, 0, deleteRegion>;
+using UniqueBrush = UniqueHandle<HBRUSH, 0, deleteBrush>;
 using UniqueMemoryDc = UniqueHandle<HDC, 0, deleteDc>;  // CreateCompatibleDC
 
 // A window's DC from GetDC, released at the end of the scope.

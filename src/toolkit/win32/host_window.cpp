@@ -29,9 +29,8 @@ Image iconImage(HICON icon, int size) {
     if (!dib || !bits) return false;
     zul::win32::Selection selected(dc.get(), dib.get());
     const RECT all{0, 0, size, size};
-    HBRUSH brush = CreateSolidBrush(background);
-    FillRect(dc.get(), &all, brush);
-    DeleteObject(brush);
+    const zul::win32::UniqueBrush brush(CreateSolidBrush(background));
+    FillRect(dc.get(), &all, brush.get());
     DrawIconEx(dc.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
     GdiFlush();
     out->assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size * size);

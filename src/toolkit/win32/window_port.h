@@ -27,6 +27,8 @@ class WindowPort : public Port {
  public:
   WindowPort(HWND window, Toolkit& toolkit, bool layered);
   ~WindowPort() override;
+  WindowPort(const WindowPort&) = delete;
+  WindowPort& operator=(const WindowPort&) = delete;
 
   // Remakes the DIB section at the window's client size; false when it
   // could not be made (the window image is then empty).
