@@ -249,6 +249,19 @@ class WizardTest(unittest.TestCase):
         self.assertEqual(self.wine.run(setup, "-jp", "-hideend", timeout=180), 0)
         self.assertTrue((self.installed(f"C:\\Program Files\\{product}") / "说明.txt").exists())
 
+    def test_background_mode_from_the_package(self):
+        product = "后台模式"
+        setup = self.package(product, {"安装模式": "后台安装"})
+        self.process = self.wine.start(setup)
+        shown = False
+        deadline = time.time() + 180
+        while self.process.poll() is None and time.time() < deadline:
+            shown = shown or bool(harness.xdotool("search", "--onlyvisible", "--name", " - 安装向导$"))
+            time.sleep(0.2)
+        self.assertEqual(self.wait_exit(), 0)
+        self.assertFalse(shown, "the window stays hidden")
+        self.assertTrue((self.installed(f"C:\\Program Files\\{product}") / "说明.txt").exists())
+
     def test_uninstall_page_clicked_through(self):
         product = "卸载页面"
         setup = self.package(product)
