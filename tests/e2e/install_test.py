@@ -112,8 +112,10 @@ class SilentInstallTest(unittest.TestCase):
         self.assertEqual(sorted(p.name for p in links), ["卸载.lnk", "卸载器测试.lnk"])
 
     def test_direct_install_shows_its_window(self):
+        # The package keeps the finish page; without the key the program
+        # would end after the install.
         setup, files = self.build("direct", {"禾弋软件名称": "直接测试", "软件版本": "1.0",
-                                             "安装位置": "C:\\直接测试"})
+                                             "安装位置": "C:\\直接测试", "安装后是否显示完成界面": "真"})
         target = self.wine.host("C:\\直接测试")
 
         def installed():
