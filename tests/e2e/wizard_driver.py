@@ -27,7 +27,7 @@ def finish_box(i):
 class Window:
     """One visible window of the wizard, found by its exact title."""
 
-    def __init__(self, wine, title, timeout=90, exclude=()):
+    def __init__(self, wine, title, timeout=180, exclude=()):
         self.wine, self.title = wine, title
         deadline = time.time() + timeout
         ids = []

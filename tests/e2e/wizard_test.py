@@ -45,6 +45,9 @@ class WizardTest(unittest.TestCase):
             link.unlink()
 
     def tearDown(self):
+        # The screen as the test left it, for a person to look at.
+        wd.ARTEFACTS.mkdir(parents=True, exist_ok=True)
+        harness.screenshot(wd.ARTEFACTS / f"end-{self._testMethodName}.png")
         self.wine.kill()
 
     # ----- packages
