@@ -48,7 +48,14 @@ def main():
         shots.append(w.shot(f"{i}-{name}"))
         print(f"page {i}: {name}")
     w.click(wd.NEXT, settle=0.3)
-    shots.append(w.shot("4-installing"))
+    # The example is small: its installing page may be gone before a
+    # screenshot; it is kept only when the page was still there after it.
+    installing = w.shot("4-installing")
+    if "正在安装" in {c["name"] for c in w.controls()}:
+        shots.append(installing)
+        print("page 4: installing")
+    else:
+        installing.unlink()
     w.control("完成(F)", timeout=180)
     shots.append(w.shot("5-finish"))
     print("page 5: finish")
