@@ -113,6 +113,22 @@ TEST(WizardPagesTest, TypedPathSurvivesGoingBackAndForth) {
   EXPECT_EQ(f.pages.pathText(), "C:\\App");
 }
 
+TEST(WizardPagesTest, TabFollowsThePageThenTheButtons) {
+  WizardFixture f(package());
+  f.controller.start();
+  for (int i = 0; i < 3; ++i) f.controller.onNext();
+  ASSERT_EQ(f.controller.currentPage(), 3);
+  EXPECT_EQ(f.host.focused(), &f.pages.nextButton()) << "Enter presses Install";
+  std::vector<const toolkit::Control*> order;
+  for (int i = 0; i < 5; ++i) {
+    f.host.keyMessage(256, 9, 0);  // WM_KEYDOWN, VK_TAB
+    order.push_back(f.host.focused());
+  }
+  const toolkit::Control* browse = f.host.controlAt({433, 273});
+  EXPECT_EQ(order, (std::vector<const toolkit::Control*>{&f.pages.cancelButton(), f.pages.pathBox(), browse,
+                                                         &f.pages.backButton(), &f.pages.nextButton()}));
+}
+
 TEST(WizardPagesTest, ComponentListTicksAndDescriptions) {
   WizardFixture f(package());
   f.controller.start();

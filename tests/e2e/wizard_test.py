@@ -92,6 +92,18 @@ class WizardTest(unittest.TestCase):
     def wait_exit(self, timeout=120):
         return self.process.wait(timeout=timeout)
 
+    def shoot_installing(self, w, name):
+        """A screenshot of the installing page, taken while the page is still
+        there after it; False when the install was over first."""
+        for _ in range(20):
+            w.shot(name)
+            names = {c["name"] for c in w.controls()}
+            if "正在安装" in names:
+                return True
+            if "完成(F)" in names:
+                return False
+        return False
+
     # ----- tests
 
     def test_click_through_every_page_and_install(self):
@@ -128,16 +140,7 @@ class WizardTest(unittest.TestCase):
 
         w.click(wd.NEXT, settle=0.5)
         # The installing page while 1,500 files are reported on its list.
-        shot_taken = False
-        for attempt in range(20):
-            path = w.shot("page-4-installing")
-            names = {c["name"] for c in w.controls()}
-            if "正在安装" in names:
-                shot_taken = True
-                break
-            if "完成(F)" in names:
-                break
-        self.assertTrue(shot_taken, "the installing page never showed")
+        self.assertTrue(self.shoot_installing(w, "page-4-installing"), "the installing page never showed")
         w.control("完成(F)", timeout=180)
         w.shot("page-5-finish")
 
@@ -168,13 +171,16 @@ class WizardTest(unittest.TestCase):
 
     def test_keyboard_only_install(self):
         product = "键盘安装"
-        setup = self.package(product)
+        many = {f"data/file{i:04}.txt": f"{i}\r\n".encode() for i in range(1500)}
+        setup = self.package(product, files=many)
         w = self.start(setup, product)
         w.control("欢迎使用 键盘安装 1.0.0-安装向导")
         for keys, page in (("alt+n", "许可证协议"), ("alt+i", "选择组件"), ("alt+n", "选择安装位置")):
             w.key(keys)
             w.control(page)
-        w.key("alt+i")
+        w.key("alt+i", settle=0.5)
+        # The example's installing picture stands where the log list was.
+        self.assertTrue(self.shoot_installing(w, "page-4-installing-picture"), "the installing page never showed")
         w.control("完成(F)", timeout=180)
         w.shot("keyboard-finish")
         # The finish page gives 完成 the focus: Enter presses it.
