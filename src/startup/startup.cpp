@@ -38,7 +38,6 @@ std::atomic<uint32_t> temporaryNameCounter{0};
 SectionReader readerFor(StartupServices& s) {
   SectionReader io(s.platform.fs);
   io.waitBeforeRetry = [&s] { s.platform.system.waitWithMessages(100); };
-  io.pumpMessages = [&s] { s.platform.ui.pumpMessages(); };
   io.emptyFileRetries = s.emptyFileRetries;
   io.sectionChunk = s.sectionChunk;
   return io;
@@ -125,7 +124,8 @@ void preparePackage(StartupServices& s, SetupState& state) {
   Platform& p = s.platform;
   SectionReader io = readerFor(s);
   const Text ownPath = p.system.ownPath();
-  const Bytes config = readSectionBackward(io, ownPath, kConfigOpen, kConfigClose);
+  const SectionLocation configAt = locateSectionBackward(io, ownPath, kConfigOpen, kConfigClose);
+  const Bytes config = readSection(io, ownPath, configAt);
   state.payloadPath = ownPath;
   if (config.empty()) return;
 
@@ -137,20 +137,13 @@ void preparePackage(StartupServices& s, SetupState& state) {
   if (s.md5Hex) state.configArchivePassword = s.md5Hex(p.system.ownResource("KEY", 250));
   if (s.extractArchive) s.extractArchive(archive, state.dataDir, state.configArchivePassword);
 
-  const Text packingMode = readSetupKey(p.fs, state, Text(keys::kPackingMode));
-  const size_t dash = packingMode.find('-');
-  if (dash != Text::npos && dash + 1 < packingMode.size()) {
-    const int64_t thresholdMiB = toInt(packingMode.substr(dash + 1));
-    uint64_t ownSize = 0;
-    if (auto own = p.fs.open(ownPath, OpenMode::kRead)) own->size(&ownSize);
-    const bool showWait = static_cast<int64_t>(ownSize) >= thresholdMiB * 1048576 && s.showWaitWindow;
-    if (showWait) s.showWaitWindow();
-    p.ui.pumpMessages();
-    const Text copyPath = newTemporaryName(p, p.fs.tempFolder()) + ".7zzul";
-    state.payloadPath = copyPath;
-    copySectionForward(io, ownPath, kPayloadOpen, kPayloadClose, copyPath,
-                       [&](int percent) { if (showWait && s.waitWindowProgress) s.waitWindowProgress(percent); });
-    if (showWait && s.closeWaitWindow) s.closeWaitWindow();
+  // The payload is read where it lies in the setup file, whatever the
+  // packing mode says: a copy in the temporary folder would cost a full
+  // write and read of it and serve nothing.
+  const SectionLocation payloadAt = locatePayloadSection(io, ownPath, configAt);
+  if (payloadAt.found && payloadAt.size > 0) {
+    state.payloadOffset = payloadAt.offset;
+    state.payloadSize = payloadAt.size;
   }
 
   const Text productName = readSetupKey(p.fs, state, Text(keys::kProductName));
@@ -160,12 +153,16 @@ void preparePackage(StartupServices& s, SetupState& state) {
     char number[16];
     std::snprintf(number, sizeof number, ".%03d", static_cast<int>(i));
     state.payloadPath = folder + productName + number;
+    state.payloadOffset = state.payloadSize = 0;
     if (!p.fs.exists(state.payloadPath)) {
       if (!silentInstallRequested(p.fs, state)) p.ui.showMessage(Text(kMissingVolume) + state.payloadPath, Text(kRunFailed));
       p.system.terminate(static_cast<uint32_t>(ExitCode::kMissingVolume));
     }
   }
-  if (!readSetupKey(p.fs, state, Text(keys::kVolumeSize)).empty()) state.payloadPath = folder + productName + ".001";
+  if (!readSetupKey(p.fs, state, Text(keys::kVolumeSize)).empty()) {
+    state.payloadPath = folder + productName + ".001";
+    state.payloadOffset = state.payloadSize = 0;
+  }
 }
 
 RunMode determineRunMode(StartupServices& s, SetupState& state) {

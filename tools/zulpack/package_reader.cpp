@@ -12,6 +12,7 @@
 #include "pe_resources.h"
 #include "platform/crypto.h"
 #include "platform/fake/native_file_system.h"
+#include "platform/file_slice.h"
 #include "sevenzip/archive.h"
 #include "sevenzip/extractor.h"
 
@@ -19,38 +20,6 @@ namespace zul::pack {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Names under which the 7z reader sees the archives cut out of a setup
-// file; no host path starts with "/\x01".
-const Text kConfigArchive = "/\x01zulpack-config.7z";
-const Text kPayloadArchive = "/\x01zulpack-payload.7z";
-
-// A window [offset, offset + size) of another file, with its first bytes
-// replaced by `head` (the configuration archive's repaired signature).
-class SliceFile : public RandomFile {
- public:
-  SliceFile(std::unique_ptr<RandomFile> file, uint64_t offset, uint64_t size, Bytes head)
-      : file_(std::move(file)), offset_(offset), size_(size), head_(std::move(head)) {}
-  bool size(uint64_t* bytes) override {
-    *bytes = size_;
-    return true;
-  }
-  size_t readAt(uint64_t offset, void* buffer, size_t count) override {
-    if (offset >= size_) return 0;
-    count = static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
-    const size_t got = file_->readAt(offset_ + offset, buffer, count);
-    for (size_t i = 0; i < got; ++i) {
-      if (offset + i < head_.size()) static_cast<char*>(buffer)[i] = head_[static_cast<size_t>(offset + i)];
-    }
-    return got;
-  }
-  bool writeAt(uint64_t, const void*, size_t) override { return false; }
-
- private:
-  std::unique_ptr<RandomFile> file_;
-  uint64_t offset_, size_;
-  Bytes head_;
-};
 
 std::string utf16ToUtf8(std::u16string_view s) {
   std::string out;
@@ -114,28 +83,13 @@ bool hostPathToGbk(const std::string& hostPath, Text* gbk) {
 }
 
 // The host's files through the FileSystem interface, plus the archives cut
-// out of the setup file under their reserved names.
-class PackageReader::Files : public NativeFileSystem {
+// out of the setup file, read in place.
+class PackageReader::Files : public SlicedFileSystem {
  public:
-  Files() : NativeFileSystem("/") {}
+  Files() : SlicedFileSystem(native_) {}
 
-  struct Slice {
-    Text file;  // GBK host path of the setup file
-    uint64_t offset = 0;
-    uint64_t size = 0;
-    Bytes head;
-  };
-  std::map<Text, Slice> slices;
-
-  std::unique_ptr<RandomFile> open(const Text& path, OpenMode mode) override {
-    const auto it = slices.find(path);
-    if (it == slices.end()) return NativeFileSystem::open(path, mode);
-    if (mode != OpenMode::kRead) return nullptr;
-    auto file = NativeFileSystem::open(it->second.file, OpenMode::kRead);
-    if (!file) return nullptr;
-    return std::make_unique<SliceFile>(std::move(file), it->second.offset, it->second.size, it->second.head);
-  }
-  bool exists(const Text& path) override { return slices.count(path) != 0 || NativeFileSystem::exists(path); }
+ private:
+  NativeFileSystem native_{"/"};
 };
 
 PackageReader::PackageReader() : files_(std::make_unique<Files>()) {}
@@ -169,8 +123,9 @@ bool PackageReader::open(const std::string& path, std::string* error) {
     modeSection_ = locateSectionForward(io, file, kPackageModeOpen, kPackageModeClose);
     if (configSection_.found) {
       setupFile_ = true;
-      files_->slices[kConfigArchive] = {file, configSection_.offset, configSection_.size, Bytes("7z")};
-      return openSetupFile(error);
+      // The archive's second byte is stored changed.
+      configArchive_ = files_->addSlice(file, configSection_.offset, configSection_.size, Bytes("7z"));
+      return openSetupFile(file, error);
     }
     if (modeSection_.found) {
       // An uninstaller: the stub and its package mode, nothing to extract.
@@ -197,8 +152,7 @@ bool PackageReader::open(const std::string& path, std::string* error) {
   return true;
 }
 
-bool PackageReader::openSetupFile(std::string* error) {
-  const Text& file = files_->slices[kConfigArchive].file;
+bool PackageReader::openSetupFile(const Text& file, std::string* error) {
   SectionReader io(*files_);
   io.emptyFileRetries = 0;
   packageMode_ = readSectionForward(io, file, kPackageModeOpen, kPackageModeClose);
@@ -214,21 +168,7 @@ bool PackageReader::openSetupFile(std::string* error) {
     case PeStatus::kCorrupt: *error = path_ + ": the stub part's resources are damaged"; return false;
     case PeStatus::kNotFound: *error = path_ + ": the stub part has no resource KEY 250"; return false;
   }
-  payloadSection_ = locateSectionForward(io, file, kPayloadOpen, kPayloadClose);
-  // A payload that carries another setup file stored without compression
-  // holds that file's markers too, so the first closing marker after the
-  // opening one may be the inner file's. The real one ends the payload block
-  // right before the configuration block.
-  const uint64_t configBlock = configSection_.offset - (kConfigOpen.size() + 2);  // gap byte, marker, 0x01
-  const Bytes close = Bytes(kPayloadClose) + '\x01';
-  if (payloadSection_.found && configBlock >= payloadSection_.offset + close.size()) {
-    Bytes tail(close.size(), '\0');
-    const uint64_t closeAt = configBlock - close.size();
-    auto handle = files_->open(file, OpenMode::kRead);
-    if (handle && handle->readAt(closeAt, tail.data(), tail.size()) == tail.size() && tail == close) {
-      payloadSection_.size = closeAt - payloadSection_.offset;
-    }
-  }
+  payloadSection_ = locatePayloadSection(io, file, configSection_);
 
   TemporaryFolder scratch;
   Text scratchGbk;
@@ -240,7 +180,7 @@ bool PackageReader::openSetupFile(std::string* error) {
   options.password = configPassword_;
   options.select = [](const Text& name) { return asciiLower(name) == kDataIni; };
   sevenzip::ExtractReport report;
-  const sevenzip::Status status = sevenzip::extract(*files_, kConfigArchive, scratchGbk, options, &report);
+  const sevenzip::Status status = sevenzip::extract(*files_, configArchive_, scratchGbk, options, &report);
   if (status == sevenzip::Status::kWrongPassword) {
     *error = path_ + ": the configuration archive does not open with the password of the stub's KEY 250";
     return false;
@@ -266,8 +206,7 @@ bool PackageReader::openSetupFile(std::string* error) {
       *error = path_ + ": no payload section";
       return false;
     }
-    files_->slices[kPayloadArchive] = {file, payloadSection_.offset, payloadSection_.size, Bytes()};
-    payloadArchive_ = kPayloadArchive;
+    payloadArchive_ = files_->addSlice(file, payloadSection_.offset, payloadSection_.size);
     return true;
   }
   const Text product = profileValue(ini, section, keys::kProductName);
@@ -317,7 +256,7 @@ bool PackageReader::listConfig(std::vector<EntryInfo>* entries, std::string* err
   }
   sevenzip::ByteSource source;
   sevenzip::Archive archive;
-  sevenzip::Status status = source.open(*files_, kConfigArchive);
+  sevenzip::Status status = source.open(*files_, configArchive_);
   if (status == sevenzip::Status::kOk) status = sevenzip::readArchive(source, configPassword_, {}, &archive);
   if (status != sevenzip::Status::kOk) {
     *error = path_ + ": configuration archive: " + describe(status);
@@ -343,7 +282,7 @@ bool PackageReader::extractConfig(const std::string& dir, std::string* error) {
   sevenzip::ExtractOptions options;
   options.password = configPassword_;
   sevenzip::ExtractReport report;
-  const sevenzip::Status status = sevenzip::extract(*files_, kConfigArchive, destination, options, &report);
+  const sevenzip::Status status = sevenzip::extract(*files_, configArchive_, destination, options, &report);
   if (status != sevenzip::Status::kOk) {
     *error = path_ + ": configuration archive: " + describe(status, report.firstFailure);
     return false;
