@@ -26,6 +26,8 @@ size_t FileSlice::readAt(uint64_t offset, void* buffer, size_t count) {
 
 bool FileSlice::writeAt(uint64_t, const void*, size_t) { return false; }
 
+bool FileSlice::setModificationTime(uint64_t) { return false; }
+
 Text SlicedFileSystem::addSlice(const Text& file, uint64_t offset, uint64_t size, Bytes head) {
   const Text name = "\x01slice" + std::to_string(slices_.size());
   slices_[name] = {file, offset, size, std::move(head)};

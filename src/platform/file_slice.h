@@ -21,6 +21,7 @@ class FileSlice : public RandomFile {
   bool size(uint64_t* bytes) override;
   size_t readAt(uint64_t offset, void* buffer, size_t count) override;
   bool writeAt(uint64_t offset, const void* buffer, size_t count) override;  // always false
+  bool setModificationTime(uint64_t filetime) override;                     // always false
 
  private:
   std::unique_ptr<RandomFile> file_;
