@@ -156,3 +156,62 @@ build_setup() {
   7zz t -bd -bso0 -bsp0 "$archive" || { echo "  FAIL: 7zz cannot read the payload"; exit 1; }
   payload_bytes=$size
 }
+
+# The install benchmarks' common part. The caller sets $project (with
+# payload/ and config/data.ini, the payload marked by payload/.complete) and
+# $folder, the install folder under C:\ that data.ini names. Builds the setup
+# file, then races `7zz x` of its payload against `setup.exe -hp` under Wine,
+# compares what both wrote with the payload and prints the figures. The
+# goal: the install takes at most the time of 7-Zip's extraction.
+install_race() {
+  local name=$1 payload=$project/payload
+  setup=$work/setup.exe
+  archive=$work/payload.7z
+  build_setup "$project" "$setup" "$archive"
+  wine_init "$name"
+  target=$drive_c/$folder
+  local reference_out=$work/7zz-out
+  ref_prepare() { rm -rf "$reference_out"; sync; }
+  ref_run() { 7zz x -bd -bso0 -bsp0 -y -o"$reference_out" "$archive"; }
+  zul_prepare() { rm -rf "$target"; sync; }
+  zul_run() { "$wine" "$setup" -hp >/dev/null 2>&1; }
+  race
+  diff -r --exclude=.complete "$payload" "$target" >/dev/null || goal 0 "installed files differ from the payload"
+  diff -r --exclude=.complete "$payload" "$reference_out" >/dev/null || goal 0 "7zz's files differ from the payload"
+  rm -rf "$reference_out"
+  local r
+  r=$(ratio "$best_zul" "$best_ref")
+  printf '  %d bytes in a %d-byte payload archive, %s stub (%d bytes)\n' "$(tree_bytes "$payload")" \
+    "$payload_bytes" "$(basename "$windows")" "$(stat -c %s "$stub")"
+  printf '  7zz x:               %.2f s\n' "$best_ref"
+  printf '  setup.exe -hp, Wine: %.2f s (x%s of 7-Zip; goal at most x1.0)\n' "$best_zul" "$r"
+  goal "$(holds "$r <= 1.0")" "the silent install takes longer than 7-Zip's extraction"
+}
+
+# What Wine itself needs to create and write the payload's files: the best
+# of three runs of a plain Windows program (tools/bench/write_probe.cpp).
+print_write_limit() {
+  local best=999999 round t
+  for round in 1 2 3; do
+    rm -rf "$drive_c/zul-write-probe"
+    sync
+    t=$("$wine" "$windows/tools/bench/write_probe.exe" "Z:${1//\//\\}" 'C:\zul-write-probe' 2>/dev/null |
+        tr -d '\r' | awk '/^write_seconds/ { print $2 }')
+    [[ -n $t ]] && best=$(smaller "$t" "$best")
+  done
+  rm -rf "$drive_c/zul-write-probe"
+  printf '  a plain Windows program creating and writing the same files through Wine: %.2f s\n' "$best"
+}
+
+# Makes $project with an empty config/ and a payload/ filled by the Python
+# program on standard input (given the payload folder as its argument), once:
+# the payload is then marked complete.
+make_project() {
+  if [[ -f $project/payload/.complete ]]; then
+    cat >/dev/null
+    return 0
+  fi
+  rm -rf "$project"
+  mkdir -p "$project/payload" "$project/config"
+  python3 - "$project/payload" && touch "$project/payload/.complete"
+}

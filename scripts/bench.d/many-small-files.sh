@@ -11,14 +11,9 @@ build_native zulpack
 build_windows --target write_probe
 project=$work/project
 payload=$project/payload
-setup=$work/setup.exe
-archive=$work/payload.7z
-reference_out=$work/7zz-out
+folder=小文件测试
 
-if [[ ! -f $payload/.complete ]]; then
-  rm -rf "$project"
-  mkdir -p "$payload" "$project/config"
-  python3 - "$payload" <<'PY'
+make_project <<'PY'
 import os, random, sys
 root = sys.argv[1]
 rng = random.Random(100000)
@@ -34,8 +29,6 @@ for d in range(1000):
         with open(os.path.join(folder, f"文件{f:03d}.txt"), "wb") as out:
             out.write(b"%d/%d " % (d, f) + pool[at:at + size])
 PY
-  touch "$payload/.complete"
-fi
 cat >"$project/config/data.ini" <<'INI'
 [禾弋软件安装配置]
 禾弋软件名称=小文件测试
@@ -44,30 +37,8 @@ cat >"$project/config/data.ini" <<'INI'
 是否生成卸载程序=0
 安装后是否显示完成界面=假
 INI
-input=$(tree_bytes "$payload")
-build_setup "$project" "$setup" "$archive"
-
-wine_init many-small-files
-target=$drive_c/小文件测试
-ref_prepare() { rm -rf "$reference_out"; sync; }
-ref_run() { 7zz x -bd -bso0 -bsp0 -y -o"$reference_out" "$archive"; }
-zul_prepare() { rm -rf "$target"; sync; }
-zul_run() { "$wine" "$setup" -hp >/dev/null 2>&1; }
-race
-diff -r --exclude=.complete "$payload" "$target" >/dev/null || goal 0 "installed files differ from the payload"
-ratio=$(ratio "$best_zul" "$best_ref")
-printf '  100,000 files, %d bytes in a %d-byte payload archive, %s stub\n' "$input" "$payload_bytes" "$(basename "$windows")"
-printf '  7zz x:               %.2f s\n' "$best_ref"
-printf '  setup.exe -hp, Wine: %.2f s (x%s of 7-Zip; goal at most x1.0)\n' "$best_zul" "$ratio"
-goal "$(holds "$ratio <= 1.0")" "the silent install takes longer than 7-Zip's extraction"
-best_write=999999
-for round in 1 2 3; do
-  rm -rf "$drive_c/zul-write-probe"
-  sync
-  t=$("$wine" "$windows/tools/bench/write_probe.exe" "Z:${payload//\//\\}" 'C:\zul-write-probe' 2>/dev/null | tr -d '\r' | awk '/^write_seconds/ { print $2 }')
-  [[ -n $t ]] && best_write=$(smaller "$t" "$best_write")
-done
-printf '  a plain Windows program creating and writing the same files through Wine: %.2f s\n' "$best_write"
-rm -rf "$reference_out" "$target" "$drive_c/zul-write-probe"
+install_race many-small-files
+print_write_limit "$payload"
+rm -rf "$target"
 wine_end
 bench_end

@@ -16,14 +16,9 @@ build_native zulpack
 build_windows --target install_breakdown --target write_probe
 project=$work/project
 payload=$project/payload
-setup=$work/setup.exe
-archive=$work/payload.7z
-reference_out=$work/7zz-out
+folder=性能测试
 
-if [[ ! -f $payload/.complete ]]; then
-  rm -rf "$project"
-  mkdir -p "$payload" "$project/config"
-  python3 - "$payload" <<'PY'
+make_project <<'PY'
 import os, random, sys
 root = sys.argv[1]
 rng = random.Random(20261210)
@@ -52,8 +47,6 @@ for i in range(20):
 for i in range(10):
     put(f"media/深层/片段{i}.dat", os.urandom(8_000_000))
 PY
-  touch "$payload/.complete"
-fi
 cat >"$project/config/data.ini" <<'INI'
 [禾弋软件安装配置]
 禾弋软件名称=性能测试
@@ -62,37 +55,13 @@ cat >"$project/config/data.ini" <<'INI'
 是否生成卸载程序=0
 安装后是否显示完成界面=假
 INI
-input=$(tree_bytes "$payload")
-build_setup "$project" "$setup" "$archive"
-
-wine_init silent-install
-target=$drive_c/性能测试
-ref_prepare() { rm -rf "$reference_out"; sync; }
-ref_run() { 7zz x -bd -bso0 -bsp0 -y -o"$reference_out" "$archive"; }
-zul_prepare() { rm -rf "$target"; sync; }
-zul_run() { "$wine" "$setup" -hp >/dev/null 2>&1; }
-race
-diff -r --exclude=.complete "$payload" "$target" >/dev/null || goal 0 "installed files differ from the payload"
-diff -r --exclude=.complete "$payload" "$reference_out" >/dev/null || goal 0 "7zz's files differ from the payload"
-ratio=$(ratio "$best_zul" "$best_ref")
-printf '  %d bytes in a %d-byte payload archive, %s stub (%d bytes)\n' "$input" "$payload_bytes" \
-  "$(basename "$windows")" "$(stat -c %s "$stub")"
-printf '  7zz x:               %.2f s\n' "$best_ref"
-printf '  setup.exe -hp, Wine: %.2f s (x%s of 7-Zip; goal at most x1.0)\n' "$best_zul" "$ratio"
-goal "$(holds "$ratio <= 1.0")" "the silent install takes longer than 7-Zip's extraction"
+install_race silent-install
 
 # Where the install's time goes, measured inside one Windows process, and
 # what Wine itself needs to write the same files.
-rm -rf "$target" "$drive_c/zul-breakdown" "$drive_c/zul-write-probe"
+rm -rf "$target" "$drive_c/zul-breakdown"
 "$wine" "$windows/tools/bench/install_breakdown.exe" "$setup" 'C:\zul-breakdown' 2>/dev/null | tr -d '\r' | sed 's/^/  breakdown: /'
-best_write=999999
-for round in 1 2 3; do
-  rm -rf "$drive_c/zul-write-probe"
-  sync
-  t=$("$wine" "$windows/tools/bench/write_probe.exe" "Z:${payload//\//\\}" 'C:\zul-write-probe' 2>/dev/null | tr -d '\r' | awk '/^write_seconds/ { print $2 }')
-  [[ -n $t ]] && best_write=$(smaller "$t" "$best_write")
-done
-printf '  a plain Windows program writing the same files through Wine: %.2f s\n' "$best_write"
-rm -rf "$reference_out" "$target" "$drive_c/zul-breakdown" "$drive_c/zul-write-probe"
+print_write_limit "$payload"
+rm -rf "$target" "$drive_c/zul-breakdown"
 wine_end
 bench_end

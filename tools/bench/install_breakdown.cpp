@@ -1,12 +1,12 @@
 // Where a silent install's time goes, measured inside one Windows process on
 // a setup file, phase by phase, for the silent-install benchmark:
 //
-//   install_breakdown SETUP DESTINATION
+//   install_breakdown SETUP DESTINATION [THREADS]
 //
 //   locate   finding the configuration and payload sections (start-up)
 //   header   reading the payload archive's header
 //   decode   decoding every folder into memory, nothing written, with as
-//            many decoding threads as the install uses
+//            many decoding threads as the install uses (or THREADS)
 //   crc      CRC-32 of the decoded bytes
 //   extract  the whole extraction into DESTINATION, as the install does it
 //   writes   extract less header, decode and CRC: creating and writing files
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
   }
   const double header = now() - start;
 
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned threads =
+      argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : std::max(1u, std::thread::hardware_concurrency());
   std::vector<uint8_t> buffer(1 << 20);
   double decode = 0, crc = 0;
   uint64_t bytes = 0;
@@ -94,7 +96,9 @@ int main(int argc, char** argv) {
 
   start = now();
   sz::ExtractReport report;
-  if (sz::extract(files, archivePath, destination, {}, &report) != sz::Status::kOk) {
+  sz::ExtractOptions options;
+  options.threads = threads;
+  if (sz::extract(files, archivePath, destination, options, &report) != sz::Status::kOk) {
     std::fprintf(stderr, "the extraction failed\n");
     return 1;
   }
