@@ -114,9 +114,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   const bool silent = state.runMode == zul::RunMode::kInstaller && state.installMode == zul::kSilentInstall;
   const bool direct = state.runMode == zul::RunMode::kInstaller && state.installMode == zul::kDirectInstall;
   state.installDir = zul::normalisePath(state.installDir);
-  const zul::PayloadExtractor extract = [&fs](const zul::Text& archive, const zul::Text& to,
-                                              const zul::Text& password, const zul::ExtractProgress& progress) {
-    return zul::extractArchive(fs, archive, to, password, progress);
+  const zul::PayloadExtractor extract = [](zul::FileSystem& files, const zul::Text& archive, const zul::Text& to,
+                                           const zul::Text& password, const zul::ExtractProgress& progress) {
+    return zul::extractArchive(files, archive, to, password, progress);
   };
   zul::win32::Win32ProcessRunner processes;
   zul::win32::Win32ResourceUpdater resources;
@@ -187,7 +187,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     engine = &silentEngine;
     const auto outcome =
         state.installDir.empty() ? zul::InstallOutcome::kExtractionFailed : silentEngine.runInstall(state.payloadPassword);
-    zul::cleanupTemporaryFiles(platform, state, false);
+    zul::cleanupTemporaryFiles(platform, state);
     return static_cast<int>(exitCodeOf(outcome));
   }
 
@@ -195,7 +195,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   zul::app::setWindowIcon(window, icon);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
-  zul::cleanupTemporaryFiles(platform, state, false);
+  zul::cleanupTemporaryFiles(platform, state);
   if (!direct) {
     runMessageLoop(window, false);
     return static_cast<int>(zul::ExitCode::kOk);

@@ -20,7 +20,8 @@ class MemoryFileSystem : public FileSystem {
   int moves = 0;                 // successful moveFile calls
 
   std::unique_ptr<RandomFile> open(const Text& path, OpenMode mode) override {
-    if (mode == OpenMode::kCreate) {
+    if (mode == OpenMode::kCreateNew && exists(path)) return nullptr;
+    if (mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) {
       if (failCreate) return nullptr;
       files[path].clear();
     } else if (!files.count(path)) {
@@ -66,6 +67,7 @@ class MemoryFileSystem : public FileSystem {
       data_.replace(static_cast<size_t>(offset), count, static_cast<const char*>(buffer), count);
       return true;
     }
+    bool setModificationTime(uint64_t) override { return true; }
 
    private:
     Bytes& data_;

@@ -1,15 +1,9 @@
 #include "install/install_engine.h"
 
 #include "install/temporary_files.h"
-#include "startup/setup_package.h"
+#include "platform/file_slice.h"
 
 namespace zul {
-namespace {
-
-// The temporary payload copy begins with the payload's opening pattern.
-constexpr uint64_t kPayloadCopyPrefix = kPayloadOpen.size() + 1;
-
-}  // namespace
 
 InstallEngine::InstallEngine(Platform& platform, SetupState& state, InstallView& view, PayloadExtractor extract,
                              InstallSteps steps)
@@ -19,11 +13,17 @@ InstallOutcome InstallEngine::runInstall(const Text& payloadPassword) {
   view_.showPage(InstallView::kInstallingPage);
   if (!state_.installingImage.empty()) view_.showInstallingImage(state_.installingImage);
 
-  repairArchiveSignature(platform_.fs, state_.payloadPath, kPayloadCopyPrefix);
+  // The payload section is read where it lies in the setup file. Its first
+  // two bytes read as "7z" whatever is stored there: a package may keep the
+  // archive's signature changed, as it does the configuration archive's.
+  SlicedFileSystem files(platform_.fs);
+  const Text archive = state_.payloadSize == 0 ? state_.payloadPath
+                                               : files.addSlice(state_.payloadPath, state_.payloadOffset,
+                                                                state_.payloadSize, Bytes("7z"));
   const bool extracted =
-      extract_ && extract_(state_.payloadPath, state_.installDir, payloadPassword,
+      extract_ && extract_(files, archive, state_.installDir, payloadPassword,
                            [this](const Text& name, int percent) { onExtractProgress(name, percent); });
-  cleanupTemporaryFiles(platform_, state_, true);
+  cleanupTemporaryFiles(platform_, state_);
   if (!extracted) {
     reportAction(Text(kExtractionFailedText));
     return InstallOutcome::kExtractionFailed;

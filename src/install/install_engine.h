@@ -12,11 +12,12 @@
 
 namespace zul {
 
-// Extracts `archive` into `destination` with `password`, calling `progress`
-// with (full path of the file being written, percent) and finally ("",
-// 100). True when every file was extracted.
-using PayloadExtractor = std::function<bool(const Text& archive, const Text& destination, const Text& password,
-                                            const std::function<void(const Text& name, int percent)>& progress)>;
+// Extracts `archive`, a file of `files`, into `destination` with
+// `password`, calling `progress` with (full path of the file being written,
+// percent) and finally ("", 100). True when every file was extracted.
+using PayloadExtractor =
+    std::function<bool(FileSystem& files, const Text& archive, const Text& destination, const Text& password,
+                       const std::function<void(const Text& name, int percent)>& progress)>;
 
 // The steps after extraction, in the order they run. Each may be empty.
 struct InstallSteps {

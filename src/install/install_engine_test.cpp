@@ -31,7 +31,7 @@ class InstallEngineTest : public ::testing::Test {
     steps.runAfterInstall = [this] { steps_.push_back("runs"); };
     engine_ = std::make_unique<InstallEngine>(
         platform_, state_, view_,
-        [=, this](const Text& archive, const Text& to, const Text& password, const auto& progress) {
+        [=, this](FileSystem&, const Text& archive, const Text& to, const Text& password, const auto& progress) {
           steps_.push_back("extract " + archive + " " + to + " " + password);
           for (const auto& [name, percent] : notifications) progress(name, percent);
           return succeeds;
@@ -100,22 +100,25 @@ TEST_F(InstallEngineTest, FailedExtractionRegistersNothing) {
   EXPECT_NE(view_.page, InstallView::kFinishPage);
 }
 
-TEST_F(InstallEngineTest, PayloadCopyIsRepairedThenDeleted) {
-  // A temporary copy: the 19-byte opening pattern, then the archive with its
-  // signature's second byte changed.
-  state_.payloadPath = scratch_.fs().tempFolder() + "1f.tmp.7zzul";
-  const Bytes archive = Bytes(kSevenZipSignature).replace(1, 1, "Z") + "rest";
-  ASSERT_TRUE(writeWholeFile(scratch_.fs(), state_.payloadPath, Bytes(kPayloadOpen) + '\x01' + archive));
+TEST_F(InstallEngineTest, PayloadSectionIsReadInPlaceWithItsSignatureRepaired) {
+  // The setup file holds the archive with its signature's second byte
+  // changed between other bytes; the extractor sees the archive alone,
+  // repaired, and the setup file stays as it is.
+  const Bytes stored = Bytes(kSevenZipSignature).replace(1, 1, "Z") + "rest";
+  const Bytes setup = "stub" + stored + "config";
+  ASSERT_TRUE(writeWholeFile(scratch_.fs(), system_.path, setup));
+  state_.payloadOffset = 4;
+  state_.payloadSize = stored.size();
   Bytes seen;
   InstallEngine engine(platform_, state_, view_,
-                       [&](const Text& path, const Text&, const Text&, const auto&) {
-                         seen = readWholeFile(scratch_.fs(), path);
+                       [&](FileSystem& files, const Text& archive, const Text&, const Text&, const auto&) {
+                         seen = readWholeFile(files, archive);
                          return true;
                        },
                        {});
   engine.runInstall("");
-  EXPECT_EQ(seen.substr(19, 8), kSevenZipSignature);
-  EXPECT_FALSE(scratch_.fs().exists(state_.payloadPath));
+  EXPECT_EQ(seen, Bytes(kSevenZipSignature) + "rest");
+  EXPECT_EQ(readWholeFile(scratch_.fs(), system_.path), setup);
 }
 
 }  // namespace

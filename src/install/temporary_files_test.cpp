@@ -36,25 +36,11 @@ class CleanupTest : public ::testing::Test {
 TEST_F(CleanupTest, RemovesDataFolderButNeverTheProgramsOwn) {
   SetupState state;
   state.dataDir = makeTree(fs().tempFolder() + "1a2b.tmp");
-  cleanupTemporaryFiles(platform_, state, false);
+  cleanupTemporaryFiles(platform_, state);
   EXPECT_FALSE(fs().exists(state.dataDir));
 
   state.dataDir = scratch_.path() + "APP\\";  // test mode: the own folder, any case
-  cleanupTemporaryFiles(platform_, state, false);
-  EXPECT_TRUE(fs().exists(system_.path));
-}
-
-TEST_F(CleanupTest, PayloadCopyGoesOnlyWhenAskedAndInTemporaryFolder) {
-  SetupState state;
-  state.payloadPath = fs().tempFolder() + "5.tmp.7zzul";
-  writeWholeFile(fs(), state.payloadPath, "copy");
-  cleanupTemporaryFiles(platform_, state, false);
-  EXPECT_TRUE(fs().exists(state.payloadPath));
-  cleanupTemporaryFiles(platform_, state, true);
-  EXPECT_FALSE(fs().exists(state.payloadPath));
-
-  state.payloadPath = system_.path;  // the setup file itself
-  cleanupTemporaryFiles(platform_, state, true);
+  cleanupTemporaryFiles(platform_, state);
   EXPECT_TRUE(fs().exists(system_.path));
 }
 

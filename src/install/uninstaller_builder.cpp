@@ -129,7 +129,6 @@ void generateUninstaller(UninstallerServices& services, SetupState& state, Text&
   if (services.reportAction) services.reportAction(Text(kBuildingUninstaller) + uninstaller);
 
   SectionReader io(p.fs);
-  io.pumpMessages = [&p] { p.ui.pumpMessages(); };
   Bytes stub = readStubPart(io, p.system.ownPath(), kPackageModeOpen);
   // A program without appended sections is all stub (a test run of the bare
   // stub); an empty uninstaller would be no program at all.

@@ -26,6 +26,10 @@ class RandomFile {
   // Writes all `count` bytes at `offset`; offsets beyond the end extend the
   // file (the gap reads as zero bytes). False on any failure.
   virtual bool writeAt(uint64_t offset, const void* buffer, size_t count) = 0;
+  // Sets the last-write time (FILETIME units, see FileSystem) through this
+  // handle; later writes through it leave the time as set. False when the
+  // file was not opened for writing.
+  virtual bool setModificationTime(uint64_t filetime) = 0;
 };
 
 enum class OpenMode {
@@ -33,6 +37,7 @@ enum class OpenMode {
   kWrite,           // existing file, write access, others may read and write
   kReadWriteExclusive,  // existing file, read and write access, no sharing
   kCreate,          // create or truncate, write access
+  kCreateNew,       // create a file that does not exist yet, write access; fails when it exists
 };
 
 struct DirEntry {

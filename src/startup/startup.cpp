@@ -8,7 +8,6 @@
 #include "config/ini_file.h"
 #include "config/package_config.h"
 #include "startup/command_line.h"
-#include "config/package_config.h"
 #include "startup/exit_code.h"
 #include "startup/payload_plan.h"
 
@@ -39,7 +38,6 @@ std::atomic<uint32_t> temporaryNameCounter{0};
 SectionReader readerFor(StartupServices& s) {
   SectionReader io(s.platform.fs);
   io.waitBeforeRetry = [&s] { s.platform.system.waitWithMessages(100); };
-  io.pumpMessages = [&s] { s.platform.ui.pumpMessages(); };
   io.emptyFileRetries = s.emptyFileRetries;
   io.sectionChunk = s.sectionChunk;
   return io;
@@ -126,7 +124,8 @@ void preparePackage(StartupServices& s, SetupState& state) {
   Platform& p = s.platform;
   SectionReader io = readerFor(s);
   const Text ownPath = p.system.ownPath();
-  const Bytes config = readSectionBackward(io, ownPath, kConfigOpen, kConfigClose);
+  const SectionLocation configAt = locateSectionBackward(io, ownPath, kConfigOpen, kConfigClose);
+  const Bytes config = readSection(io, ownPath, configAt);
   state.payloadPath = ownPath;
   if (config.empty()) return;
 
@@ -138,24 +137,19 @@ void preparePackage(StartupServices& s, SetupState& state) {
   if (s.md5Hex) state.configArchivePassword = s.md5Hex(p.system.ownResource("KEY", 250));
   if (s.extractArchive) s.extractArchive(archive, state.dataDir, state.configArchivePassword);
 
-  const PayloadPlan plan = planPayload(readSetupKey(p.fs, state, Text(keys::kPackingMode)),
-                                       readSetupKey(p.fs, state, Text(keys::kVolumeCount)),
-                                       readSetupKey(p.fs, state, Text(keys::kVolumeSize)));
-  if (plan.copySection) {
-    uint64_t ownSize = 0;
-    if (auto own = p.fs.open(ownPath, OpenMode::kRead)) own->size(&ownSize);
-    const bool showWait = static_cast<int64_t>(ownSize) >= plan.waitWindowMiB * 1048576 && s.showWaitWindow;
-    if (showWait) s.showWaitWindow();
-    p.ui.pumpMessages();
-    const Text copyPath = newTemporaryName(p, p.fs.tempFolder()) + ".7zzul";
-    state.payloadPath = copyPath;
-    copySectionForward(io, ownPath, kPayloadOpen, kPayloadClose, copyPath,
-                       [&](int percent) { if (showWait && s.waitWindowProgress) s.waitWindowProgress(percent); });
-    if (showWait && s.closeWaitWindow) s.closeWaitWindow();
+  // The payload is read where it lies in the setup file, whatever the
+  // packing mode says: a copy in the temporary folder would cost a full
+  // write and read of it and serve nothing.
+  const SectionLocation payloadAt = locatePayloadSection(io, ownPath, configAt);
+  if (payloadAt.found && payloadAt.size > 0) {
+    state.payloadOffset = payloadAt.offset;
+    state.payloadSize = payloadAt.size;
   }
 
   const Text productName = readSetupKey(p.fs, state, Text(keys::kProductName));
   const Text folder = withTrailingSlash(ownFolder(p));
+  const PayloadPlan plan = planPayload(readSetupKey(p.fs, state, Text(keys::kVolumeCount)),
+                                       readSetupKey(p.fs, state, Text(keys::kVolumeSize)));
   for (int32_t i = 1; i <= plan.volumeCount; ++i) {
     state.payloadPath = folder + volumeFileName(productName, i);
     if (!p.fs.exists(state.payloadPath)) {
@@ -163,7 +157,10 @@ void preparePackage(StartupServices& s, SetupState& state) {
       p.system.terminate(static_cast<uint32_t>(ExitCode::kMissingVolume));
     }
   }
-  if (plan.readVolume > 0) state.payloadPath = folder + volumeFileName(productName, plan.readVolume);
+  if (plan.readVolume > 0) {
+    state.payloadPath = folder + volumeFileName(productName, plan.readVolume);
+    state.payloadOffset = state.payloadSize = 0;
+  }
 }
 
 RunMode determineRunMode(StartupServices& s, SetupState& state) {

@@ -22,10 +22,6 @@ struct StartupServices {
   // Expands the package's variables in the data folder's files and builds
   // the uninstaller's companion block.
   std::function<void(SetupState&)> expandVariables;
-  // The wait window shown while a large payload is copied out.
-  std::function<void()> showWaitWindow;
-  std::function<void(int percent)> waitWindowProgress;
-  std::function<void()> closeWaitWindow;
   // Retries and chunk sizes of the section readers.
   int emptyFileRetries = 50;
   uint64_t sectionChunk = kSectionChunk;
@@ -39,12 +35,12 @@ Text newTemporaryName(Platform& platform, const Text& folder);
 
 // Decides the role from the arguments and the package-mode section and, for
 // an installer, takes the package apart: configuration into a new data
-// folder, payload copy, volume check, switches, variables. A missing volume
-// shows a message and ends the process.
+// folder, where the payload lies, volume check, switches, variables. A
+// missing volume shows a message and ends the process.
 RunMode determineRunMode(StartupServices& services, SetupState& state);
 
 // Installer start-up steps that follow the role decision: the configuration
-// archive, the payload copy and the volumes. Called by determineRunMode.
+// archive, the payload's place and the volumes. Called by determineRunMode.
 void preparePackage(StartupServices& services, SetupState& state);
 
 // Fills `state` for the role; in the uninstaller's first stage restores the

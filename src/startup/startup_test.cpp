@@ -118,21 +118,28 @@ TEST_F(StartupTest, InstallerExtractsConfigurationIntoNewDataFolder) {
   EXPECT_EQ(state_.windowTitle, "P" + kInstallerSuffix);
 }
 
-TEST_F(StartupTest, PackingModeCopiesPayloadWithWaitWindow) {
+TEST_F(StartupTest, PayloadIsReadInPlaceWhateverThePackingMode) {
   writeProgram("zul-1", "7z config");
-  std::vector<std::string> calls;
-  services_.extractArchive = [&](const Text&, const Text& to, const Text&) {
-    setKey(to, kMainSection, "\xB0\xB2\xD7\xB0\xB0\xFC\xB7\xE2\xD7\xB0\xC4\xA3\xCA\xBD", "zul-0");  // 安装包封装模式
-    return true;
-  };
-  services_.showWaitWindow = [&] { calls.push_back("show"); };
-  services_.closeWaitWindow = [&] { calls.push_back("close"); };
-  ASSERT_EQ(run(), -1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"show", "close"}));
-  ASSERT_EQ(state_.payloadPath.substr(state_.payloadPath.size() - 10), ".tmp.7zzul");
-  const Bytes copy = readWholeFile(scratch_.fs(), state_.payloadPath);
-  EXPECT_EQ(copy.substr(0, 19), Bytes(kPayloadOpen) + '\x01');
-  EXPECT_EQ(copy.substr(19, 8), kSevenZipSignature);
+  for (const char* packingMode : {"", "zul-0"}) {
+    SCOPED_TRACE(packingMode);
+    services_.extractArchive = [&](const Text&, const Text& to, const Text&) {
+      setKey(to, kMainSection, "\xB0\xB2\xD7\xB0\xB0\xFC\xB7\xE2\xD7\xB0\xC4\xA3\xCA\xBD", packingMode);  // 安装包封装模式
+      return true;
+    };
+    state_ = SetupState{};
+    ASSERT_EQ(run(), -1);
+    EXPECT_EQ(state_.payloadPath, system_.path);
+    const Bytes file = readWholeFile(scratch_.fs(), system_.path);
+    EXPECT_EQ(file.substr(state_.payloadOffset, state_.payloadSize), Bytes(kSevenZipSignature) + "payload");
+    // Under Wine the temporary folder is the prefix's own, shared with tests
+    // running beside this one, so look for a copy by its contents.
+    const Text temp = scratch_.fs().tempFolder();
+    for (const DirEntry& e : scratch_.fs().list(temp)) {
+      if (!e.isDirectory) {
+        EXPECT_NE(readWholeFile(scratch_.fs(), temp + e.name), Bytes(kSevenZipSignature) + "payload") << e.name;
+      }
+    }
+  }
 }
 
 TEST_F(StartupTest, VolumesMustAllExist) {
