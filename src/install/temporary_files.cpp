@@ -1,5 +1,7 @@
 #include "install/temporary_files.h"
 
+#include "startup/temporary_folder.h"
+
 namespace zul {
 namespace {
 
@@ -17,7 +19,7 @@ bool isInside(const Text& path, const Text& folder) {
 
 void cleanupTemporaryFiles(Platform& platform, const SetupState& state, bool deletePayloadCopy) {
   const Text ownFolder = folderOf(platform.system.ownPath());
-  if (!state.dataDir.empty() && !sameFolder(state.dataDir, ownFolder)) removeTree(platform.fs, state.dataDir);
+  if (!sameFolder(state.dataDir, ownFolder)) removeTemporaryFolder(platform.fs, state.dataDir);
   // The payload is a copy only when it lies in the temporary folder; the
   // setup file itself and volumes beside it may lie there too (a download
   // run from the temporary folder) and are never touched.

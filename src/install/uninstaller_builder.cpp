@@ -10,6 +10,7 @@
 #include "install/uninstall_record.h"
 #include "install/version_resource.h"
 #include "startup/setup_package.h"
+#include "startup/temporary_folder.h"
 
 namespace zul {
 namespace {
@@ -79,16 +80,23 @@ Text shortcutRecordValue(const ShortcutRecord& shortcut) {
 void runPacker(UninstallerServices& services, const SetupState& state, const Text& file, bool pack) {
   if (state.packerImage.empty()) return;
   Platform& p = services.platform;
-  const Text temp = p.fs.tempFolder();
-  writeWholeFile(p.fs, temp + "upx1.exe", state.packerImage);
-  const Text command = "\"" + temp + "\\upx1.exe\" " + (pack ? "--no-color -q -1" : "-d -q") + " \"" + file + "\"";
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    services.processes.createProcess(command, WindowState::kHidden, ProcessWait::kUntilExit);
-    done = true;
-  });
-  while (!done) p.system.waitWithMessages(50);
-  worker.join();
+  // A folder of this run alone, and a copy that cannot change until the
+  // packer has run: a program planted under the packer's name would
+  // otherwise run in its place, with this program's rights.
+  const Text folder = createFreshFolder(p);
+  if (folder.empty()) return;
+  const Text packer = folder + "upx1.exe";
+  if (auto locked = writeLockedFile(p.fs, packer, state.packerImage)) {
+    const Text command = "\"" + packer + "\" " + (pack ? "--no-color -q -1" : "-d -q") + " \"" + file + "\"";
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      services.processes.createProcess(command, WindowState::kHidden, ProcessWait::kUntilExit);
+      done = true;
+    });
+    while (!done) p.system.waitWithMessages(50);
+    worker.join();
+  }
+  removeTree(p.fs, folder);
 }
 
 int replaceIconGroup(UninstallerServices& services, const Text& iconFile, const Text& exe, const Text& groupName,
@@ -125,7 +133,9 @@ void generateUninstaller(UninstallerServices& services, SetupState& state, Text&
   const Text recordPath = state.installDir + "\\" + Text(record::kFileName);
 
   writeRecord(p.fs, state);
-  writeRegistration(p.registry, state);
+  // Without a name the values would land in the list key itself, among
+  // every other product's keys.
+  if (!state.productName.empty()) writeRegistration(p.registry, state);
   if (services.reportAction) services.reportAction(Text(kBuildingUninstaller) + uninstaller);
 
   SectionReader io(p.fs);

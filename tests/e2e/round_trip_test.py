@@ -5,6 +5,7 @@ The state is the file tree of the prefix's drive C and an export of the
 registry; both are compared before the install and after the uninstall.
 """
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -19,19 +20,21 @@ PRODUCT = "往返测试"
 INSTALL_DIR = "C:\\Program Files\\往返测试"
 UNINSTALL_MARKER = "C:\\uninstall-command-ran.txt"
 
-# What an uninstall may leave, relative to the temporary folder:
-LEFTOVERS = {
+# What an uninstall may leave, relative to the temporary folder (regular
+# expressions):
+LEFTOVERS = (
     # The running copy of the uninstaller cannot delete its own file, nor
     # the uninstaller it moved out of the install folder while its first
-    # stage was still running from it (and waiting for the copy).
-    f"{PRODUCT}/{PRODUCT}.exe",
-    f"{PRODUCT}/uninst.exe",
-    f"{PRODUCT}",
+    # stage was still running from it (and waiting for the copy); both lie
+    # in the folder the first stage made for the copy.
+    r"[0-9a-f]+\.tmp",
+    rf"[0-9a-f]+\.tmp/{PRODUCT}\.exe",
+    r"[0-9a-f]+\.tmp/uninst\.exe",
     # The uninstaller's icon is written there for the resource update and
-    # kept, as is the packer.
+    # kept.
     "zul_dll",
-    f"zul_dll/{PRODUCT}.ico",
-}
+    rf"zul_dll/{PRODUCT}\.ico",
+)
 
 
 # What an uninstall leaves in the registry: the values listed without
@@ -161,9 +164,9 @@ class RoundTripTest(unittest.TestCase):
 
     def assert_clean(self, files_before, registry_before):
         temp = str(self.wine.temp_folder().relative_to(self.wine.drive_c))
-        expected_new = {f"{temp}/{item}" for item in LEFTOVERS}
+        leftover = re.compile(re.escape(temp) + "/(" + "|".join(LEFTOVERS) + ")")
         new_files = file_tree(self.wine) - files_before - {"packages", "packages/setup.exe"}
-        self.assertEqual(sorted(new_files - expected_new), [], "files left behind")
+        self.assertEqual(sorted(f for f in new_files if not leftover.fullmatch(f)), [], "files left behind")
         self.assertEqual(sorted(files_before - file_tree(self.wine)), [], "files removed that were there before")
         registry_after = registry_export(self.wine)
         self.assertEqual(sorted(registry_after - registry_before - REGISTRY_LEFTOVERS), [],
