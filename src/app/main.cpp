@@ -104,23 +104,10 @@ int runMessageLoop(HWND window, bool endWhenInstalled) {
   return static_cast<int>(msg.wParam);
 }
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  // No system error box (a drive without a medium, a crash) may stop a
-  // silent run waiting for a click that never comes.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-  // Before anything loads a DLL: only the system folder is searched, never
-  // the download or temporary folder this program runs from.
-  zul::win32::secureDllSearchOrder();
-  zul::win32::Win32FileSystem fs;
-  zul::win32::Win32System system;
-  zul::win32::Win32Registry registry;
-  zul::win32::Win32Ui ui;
-  zul::Platform platform{fs, system, registry, ui};
-
-  zul::SetupState state;
-  const zul::InternalErrorExit internalError([&] { zul::cleanupTemporaryFiles(platform, state, true); }, endProcess);
+// The run; WinMain prepares what an unexpected failure inside it needs.
+int runProgram(HINSTANCE instance, zul::Platform& platform, zul::SetupState& state) {
+  zul::FileSystem& fs = platform.fs;
+  zul::Registry& registry = platform.registry;
   const auto folders = zul::makeSpecialFolders();
   zul::StartupServices services{platform};
   services.md5Hex = [](std::string_view data) { return zul::md5Hex(data); };
@@ -233,11 +220,39 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   engine = &directEngine;
   std::atomic<zul::InstallOutcome> outcome{zul::InstallOutcome::kExtractionFailed};
   std::thread worker([&] {
-    if (!state.installDir.empty()) outcome = directEngine.runInstall(state.payloadPassword);
-    if (outcome == zul::InstallOutcome::kInstalled) view.setStatus("\xB0\xB2\xD7\xB0\xCD\xEA\xB3\xC9");  // 安装完成
-    PostMessageW(window, kInstallFinished, 0, 0);
+    try {
+      if (!state.installDir.empty()) outcome = directEngine.runInstall(state.payloadPassword);
+      if (outcome == zul::InstallOutcome::kInstalled) view.setStatus("\xB0\xB2\xD7\xB0\xCD\xEA\xB3\xC9");  // 安装完成
+      PostMessageW(window, kInstallFinished, 0, 0);
+    } catch (...) {
+      zul::endWithInternalError();
+    }
   });
   runMessageLoop(window, state.finishPageMode == -1);
   worker.join();
   return static_cast<int>(exitCodeOf(outcome));
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // No system error box (a drive without a medium, a crash) may stop a
+  // silent run waiting for a click that never comes.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  // Before anything loads a DLL: only the system folder is searched, never
+  // the download or temporary folder this program runs from.
+  zul::win32::secureDllSearchOrder();
+  zul::win32::Win32FileSystem fs;
+  zul::win32::Win32System system;
+  zul::win32::Win32Registry registry;
+  zul::win32::Win32Ui ui;
+  zul::Platform platform{fs, system, registry, ui};
+  zul::SetupState state;
+  const zul::InternalErrorExit internalError([&] { zul::cleanupTemporaryFiles(platform, state, true); }, endProcess);
+  try {
+    return runProgram(instance, platform, state);
+  } catch (...) {
+    // Unwound: the files the failure held open are closed and can go.
+    zul::endWithInternalError();
+  }
 }

@@ -18,7 +18,9 @@ void (*endProcess)(uint32_t) = nullptr;
 // another thread meanwhile) ends the process without running it again.
 std::atomic<bool> failing{false};
 
-[[noreturn]] void endWithInternalError() {
+}  // namespace
+
+void endWithInternalError() {
   constexpr uint32_t code = static_cast<uint32_t>(ExitCode::kInternalError);
   if (!failing.exchange(true)) {
     std::function<void()> step;
@@ -34,6 +36,8 @@ std::atomic<bool> failing{false};
   if (endProcess) endProcess(code);
   std::_Exit(static_cast<int>(code));
 }
+
+namespace {
 
 extern "C" void onAbortSignal(int) { endWithInternalError(); }
 

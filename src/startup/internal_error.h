@@ -15,6 +15,12 @@ namespace zul {
 // same way without running it again. `end` must not return. Afterwards the
 // handlers stay and end the process with that code without clean-up, so
 // `cleanUp` may refer to objects that live no longer than this one.
+// Runs the clean-up of the living InternalErrorExit (once) and ends the
+// process as it does. For a catch (...) at the top of a thread: the stack
+// is unwound there, so the files the failure held open are closed and the
+// clean-up can remove them.
+[[noreturn]] void endWithInternalError();
+
 class InternalErrorExit {
  public:
   InternalErrorExit(std::function<void()> cleanUp, void (*end)(uint32_t exitCode));

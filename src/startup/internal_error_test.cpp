@@ -56,6 +56,18 @@ TEST(InternalErrorDeathTest, UnexpectedEndsCleanUpAndGiveTheInternalErrorCode) {
       },
       ::testing::ExitedWithCode(kInternalError), "");
   EXPECT_TRUE(marked());
+  // A catch at the top of a thread, after the stack is unwound.
+  EXPECT_EXIT(
+      {
+        InternalErrorExit exit(mark, endNow);
+        try {
+          throwUncaught();
+        } catch (...) {
+          endWithInternalError();
+        }
+      },
+      ::testing::ExitedWithCode(kInternalError), "");
+  EXPECT_TRUE(marked());
   // A clean-up that fails itself still ends with the code, once.
   EXPECT_EXIT(
       {

@@ -13,7 +13,7 @@ import unittest
 from pathlib import Path
 
 import harness
-from harness import Wine, write_ini
+from harness import Wine, file_tree, registry_export, write_ini
 
 ROOT = Path(os.environ["ZUL_WINE_ROOT"])
 PRODUCT = "往返测试"
@@ -46,40 +46,6 @@ REGISTRY_LEFTOVERS = {
     '"Kept"="the user\'s choice"',
     f"[HKEY_LOCAL_MACHINE\\Software\\{PRODUCT}]",
 }
-
-# Keys Wine itself rewrites as programs start (device and display state,
-# its own settings), whatever the program does.
-VOLATILE_SECTIONS = (
-    "[HKEY_LOCAL_MACHINE\\System",
-    "[HKEY_LOCAL_MACHINE\\HARDWARE",
-    "[HKEY_CURRENT_USER\\Software\\Wine",
-    "[HKEY_LOCAL_MACHINE\\Software\\Wine",
-    # Wine's console host stores its defaults when the first console program
-    # (here the uninstall command, cmd.exe) starts.
-    "[HKEY_CURRENT_USER\\Console",
-)
-
-
-def file_tree(wine):
-    drive = wine.drive_c
-    return {str(p.relative_to(drive)) for p in drive.rglob("*")}
-
-
-def registry_export(wine):
-    """Every line of an export of HKLM and HKCU, volatile keys left out."""
-    lines = set()
-    for root in ("HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"):
-        out = wine.root / f"export-{root}.reg"
-        wine.run("regedit", "/e", str(out), root, timeout=120)
-        text = out.read_bytes().decode("utf-16", "replace") if out.exists() else ""
-        section = ""
-        for line in text.splitlines():
-            if line.startswith("["):
-                section = line
-            volatile = section.startswith(VOLATILE_SECTIONS)
-            if not volatile:
-                lines.add(line)
-    return lines
 
 
 class RoundTripTest(unittest.TestCase):
