@@ -11,6 +11,9 @@ ExtractionJournal::ExtractionJournal(FileSystem& fs, const Text& installDir)
     madeFolders_.push_back(folder);
   }
   if (!madeFolders_.empty()) return;
+  // A whole drive is not walked: its new folders stay after a failure.
+  walkFolders_ = installDir_.size() > 3;
+  if (!walkFolders_) return;
   for (const Text& folder : listFoldersDepthFirst(fs_, installDir_)) foldersBefore_.insert(asciiLower(folder));
 }
 
@@ -24,7 +27,7 @@ void ExtractionJournal::rollBack() {
     fs_.setAttributes(file, kAttributeNormal);
     fs_.removeFile(file);
   }
-  if (fs_.isDirectory(installDir_) && !isLinkedFolder(fs_, installDir_)) {
+  if (walkFolders_ && fs_.isDirectory(installDir_) && !isLinkedFolder(fs_, installDir_)) {
     for (const Text& folder : listFoldersDepthFirst(fs_, installDir_)) {
       if (!foldersBefore_.count(asciiLower(folder))) removeEmptyTree(fs_, folder);
     }

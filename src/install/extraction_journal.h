@@ -23,13 +23,15 @@ class ExtractionJournal {
   // install folder that did not exist before and now holds no file, deepest
   // first, then the install folder and its parents where this install made
   // them and they hold no file. A file this install overwrote keeps its new
-  // contents (the old ones are gone); nothing else is touched. Best effort.
+  // contents (the old ones are gone); nothing else is touched. An install
+  // into a drive root leaves its new folders. Best effort.
   void rollBack();
 
  private:
   FileSystem& fs_;
   Text installDir_;
   std::vector<Text> madeFolders_;      // installDir and the parents it lacked, deepest first
+  bool walkFolders_ = true;            // false for a drive root that existed
   std::set<Text> foldersBefore_;       // below installDir, lower-cased
   std::vector<Text> newFiles_;
   std::set<Text> noted_;               // lower-cased paths already noted

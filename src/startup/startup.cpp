@@ -16,7 +16,6 @@ namespace {
 
 // GBK texts of this file.
 constexpr std::string_view kUninstallSection = "\xC8\xED\xBC\xFE\xD0\xB6\xD4\xD8\xC5\xE4\xD6\xC3";  // 软件卸载配置
-constexpr std::string_view kUninstallPathKey = "\xD0\xB6\xD4\xD8\xC2\xB7\xBE\xB6";  // 卸载路径
 constexpr std::string_view kUninstallNameKey = "\xC8\xED\xBC\xFE\xC3\xFB\xB3\xC6";  // 软件名称
 constexpr std::string_view kUninstallVersionKey = "\xC8\xED\xBC\xFE\xB0\xE6\xB1\xBE";  // 软件版本
 constexpr std::string_view kMissingVolume = "\xC8\xB1\xC9\xD9\xB7\xD6\xBE\xED\xCE\xC4\xBC\xFE:";  // 缺少分卷文件:
@@ -85,10 +84,13 @@ void runUninstallerFirstStage(StartupServices& s, SetupState& state) {
     endDamagedUninstaller(p, state);
   }
   // The second stage reads the record and runs the uninstall commands in
-  // this folder: an empty or relative value would point it at the current
-  // drive's root or folder. The uninstaller lies in the install folder.
-  Text installFolder = profileValue(ini, kUninstallSection, kUninstallPathKey);
-  if (!isAbsolutePath(installFolder)) installFolder = own;
+  // the folder it is given: the one this program and the record it just
+  // read lie in. The record's own "卸载路径" is not taken: empty or relative
+  // it would name the current drive's root or folder, and pointing
+  // elsewhere it would hand the second stage a record someone put in a
+  // folder open to them; the second stage trusts the record only when it
+  // names this folder.
+  const Text installFolder = own;
 
   // A folder no one could have prepared: a program planted in an existing
   // one would be started in place of the copy, with this one's rights.

@@ -52,9 +52,9 @@ void preparePackage(StartupServices& services, SetupState& state);
 // silence ("-hp") ends at once with ExitCode::kPackageDamaged. In the
 // uninstaller's first stage: reads "uninst.ini" beside the program
 // (bounded), restores the companion files into a folder created fresh,
-// writes its copy there, checks it and starts it with the install folder
-// (the record's, or the program's own folder when that is empty or
-// relative) and "卸载", then ends the process: exit code 0 without a product
+// writes its copy there, checks it and starts it with the program's own
+// folder (where the record lies; never the record's "卸载路径") and "卸载",
+// then ends the process: exit code 0 without a product
 // name; kUninstallerDamaged for a refused record, missing companion data or
 // a product name that is not one plain folder name; kUninstallFailed when
 // the copy cannot be made, checked or started; with "-hp", the copy's exit

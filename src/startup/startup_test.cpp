@@ -306,7 +306,7 @@ TEST_F(StartupTest, UninstallerFirstStageRestoresCompanionsAndRelaunches) {
   EXPECT_EQ(readWholeFile(scratch_.fs(), data + "variable.ini"), "d");
   EXPECT_EQ(readWholeFile(scratch_.fs(), data + "P.exe"), readWholeFile(scratch_.fs(), system_.path));
   ASSERT_EQ(system_.started.size(), 1u);
-  EXPECT_EQ(system_.started[0], "\"" + data + "P.exe\" \"C:\\Apps\\P\" \"\xD0\xB6\xD4\xD8\"");
+  EXPECT_EQ(system_.started[0], "\"" + data + "P.exe\" \"" + withoutTrailingSlash(scratch_.path()) + "\" \"\xD0\xB6\xD4\xD8\"");
 }
 
 TEST_F(StartupTest, SilentFirstStageWaitsForTheCopyAndPassesOnItsExitCode) {
@@ -320,7 +320,7 @@ TEST_F(StartupTest, SilentFirstStageWaitsForTheCopyAndPassesOnItsExitCode) {
   EXPECT_EQ(run(), 4);
   const Text copy = state_.dataDir + "P.exe";
   ASSERT_EQ(system_.started.size(), 1u);
-  EXPECT_EQ(system_.started[0], "\"" + copy + "\" \"C:\\A\" \"\xD0\xB6\xD4\xD8\" -hp");
+  EXPECT_EQ(system_.started[0], "\"" + copy + "\" \"" + withoutTrailingSlash(scratch_.path()) + "\" \"\xD0\xB6\xD4\xD8\" -hp");
 }
 
 TEST_F(StartupTest, InvalidUninstallerEndsWithoutRelaunch) {
@@ -414,27 +414,21 @@ TEST_F(StartupTest, FirstStageStartsOnlyTheCopyItWrote) {
   EXPECT_EQ(readWholeFile(scratch_.fs(), planted + "\\P.exe"), "planted");
 }
 
-TEST_F(StartupTest, FirstStagePassesOnAnAbsoluteInstallFolderOnly) {
+// The second stage reads the record and runs the uninstall commands in the
+// folder it is given. An empty or relative value in the record would name
+// the current drive's root or folder, another folder a record someone put
+// where they may write (C:\ProgramData): the folder passed on is always the
+// one this program and its record lie in.
+TEST_F(StartupTest, FirstStagePassesOnItsOwnFolder) {
   const Text own = withoutTrailingSlash(scratch_.path());
-  struct Case {
-    const char* value;
-    Text passed;
-  } cases[] = {
-      {"D:\\Apps\\P", "D:\\Apps\\P"},
-      {"\\\\server\\share\\P", "\\\\server\\share\\P"},
-      {"", own},
-      {"Apps\\P", own},
-      {"\\Apps\\P", own},  // the current drive's root
-      {"D:Apps", own},      // the current folder of drive D:
-      {"1:\\x", own},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    writeFirstStage(c.value);
+  for (const char* recorded : {"", "Apps\\P", "\\Apps\\P", "D:Apps", "1:\\x", "C:\\ProgramData",
+                               "\\\\server\\share\\P"}) {
+    SCOPED_TRACE(recorded);
+    writeFirstStage(recorded);
     system_.started.clear();
     EXPECT_EQ(run(), 0);
     ASSERT_EQ(system_.started.size(), 1u);
-    EXPECT_EQ(system_.started[0], "\"" + state_.dataDir + "P.exe\" \"" + c.passed + "\" \"\xD0\xB6\xD4\xD8\"");
+    EXPECT_EQ(system_.started[0], "\"" + state_.dataDir + "P.exe\" \"" + own + "\" \"\xD0\xB6\xD4\xD8\"");
   }
 }
 
