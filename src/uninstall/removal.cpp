@@ -23,15 +23,17 @@ void deleteRecordedFile(FileSystem& fs, const Text& path) {
   fs.removeFile(path);
 }
 
-// True when `path` names a file below `folder` and no folder on the way,
-// `folder` itself included, is a junction or symbolic link: the file is
-// then really there and not elsewhere.
+// True when `path` names something below `folder` (a folder with a drive),
+// by its text.
 bool isBelow(const Text& folder, const Text& path) {
   const Text prefix = withTrailingSlash(folder);
   return folder.find(':') != Text::npos && path.size() > prefix.size() &&
          asciiLower(path.substr(0, prefix.size())) == asciiLower(prefix);
 }
 
+// True when `path` names a file below `folder` and no folder on the way,
+// `folder` itself included, is a junction or symbolic link: the file is
+// then really there and not elsewhere.
 bool liesInside(FileSystem& fs, const Text& folder, const Text& path) {
   if (!isBelow(folder, path)) return false;
   const Text prefix = withTrailingSlash(folder);

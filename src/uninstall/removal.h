@@ -88,7 +88,9 @@ bool isSystemFolder(SpecialFolders& folders, const Text& folder);
 // Without a product name the standard shortcuts, the registration and the
 // program groups are left alone (they would name the desktop, the whole
 // Uninstall key and the whole programs folder); without a usable install
-// folder (no drive colon, or a system folder) no folder is removed.
+// folder (no drive colon, or a system folder) no folder is removed. A
+// recorded file below the install folder that is reached through a
+// junction or symbolic link there is not deleted.
 void removeInstalledProduct(Platform& platform, ShellLinks& links, SpecialFolders& folders,
                             const UninstallRecordContents& record, RemovalView& view);
 
