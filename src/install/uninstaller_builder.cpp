@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "config/ini_file.h"
+#include "config/uninstall_ini.h"
 #include "config/variables.h"
+#include "install/record_seal.h"
 #include "install/registry_entries.h"
 #include "install/uninstall_record.h"
 #include "install/version_resource.h"
@@ -132,6 +134,15 @@ void generateUninstaller(UninstallerServices& services, SetupState& state, Text&
   const Text uninstaller = state.installDir + "\\" + Text(record::kUninstallerName);
   const Text recordPath = state.installDir + "\\" + Text(record::kFileName);
 
+  // An earlier install's record keeps the keys this one does not rewrite,
+  // and the seal at the end vouches for all of it: it is carried over only
+  // when it is the record that install sealed, not one someone wrote into
+  // the folder since.
+  Bytes earlier;
+  if (readUninstallIni(p.fs, recordPath, &earlier) != UninstallIniStatus::kMissing &&
+      !isSealedRecord(p.registry, state.productName, earlier)) {
+    p.fs.removeFile(recordPath);
+  }
   writeRecord(p.fs, state);
   // Without a name the values would land in the list key itself, among
   // every other product's keys.

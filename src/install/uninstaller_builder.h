@@ -26,7 +26,9 @@ struct UninstallerServices {
 // "uninst.exe" to `installedFileList`, which it stores in the record's file
 // list block. Best effort: a failed item is left incomplete and the later
 // ones are still attempted. Without a product name there is no
-// registration.
+// registration. An earlier "uninst.ini" keeps the keys that are not
+// rewritten only when it is the record the earlier install sealed
+// (isSealedRecord); any other is replaced whole.
 void generateUninstaller(UninstallerServices& services, SetupState& state, Text& installedFileList);
 
 // Runs the package's executable packer (state.packerImage, written as

@@ -4,6 +4,8 @@
 
 #include "config/data_block.h"
 #include "config/ini_file.h"
+#include "config/package_config.h"
+#include "install/record_seal.h"
 #include "install/uninstall_record.h"
 #include "platform/test_support/fake_install_adapters.h"
 #include "platform/test_support/fake_platform.h"
@@ -104,6 +106,30 @@ TEST_F(UninstallerBuilderTest, RecordRegistrationAndProgram) {
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_EQ(lines_[0], "\xB4\xB4\xBD\xA8\xD0\xB6\xD4\xD8\xB3\xCC\xD0\xF2 :" + uninstaller);
   EXPECT_TRUE(processes_.runs.empty()) << "no packer in this package";
+}
+
+// A reinstall keeps the keys of the earlier record that it does not
+// rewrite, and then seals the whole: only the record the earlier install
+// sealed is carried over, not what someone wrote into the folder since.
+TEST_F(UninstallerBuilderTest, EarlierRecordIsCarriedOverOnlyWhenSealed) {
+  const Text path = state_.installDir + "\\uninst.ini";
+  const Text commands = "\xD0\xB6\xD4\xD8\xCA\xB1\xD4\xCB\xD0\xD0\xC3\xFC\xC1\xEE";  // 卸载时运行命令
+  const Bytes earlier = "[" + Text(record::kSection) + "]\r\n" + Text(record::kShortcutPrefix) + "9=C:\\Old.lnk\r\n[" +
+                        commands + "]\r\n" + Text(keys::kCountKey) + "=1\r\n";
+  for (const bool sealed : {true, false}) {
+    SCOPED_TRACE(sealed ? "sealed" : "not sealed");
+    ASSERT_TRUE(writeWholeFile(fs(), path, earlier));
+    registry_.strings.clear();
+    if (sealed) {
+      registry_.strings[{RegistryRoot::kLocalMachine, Text(record::kRegistrationKey) + "P", "UninstallRecordSha256"}] =
+          recordDigest(earlier);
+    }
+    Text files;
+    generateUninstaller(services_, state_, files);
+    EXPECT_EQ(key(Text(record::kShortcutPrefix) + "9"), sealed ? "C:\\Old.lnk" : "");
+    EXPECT_EQ(readProfileString(fs(), path, commands, Text(keys::kCountKey)), sealed ? "1" : "");
+    EXPECT_EQ(key(record::kProductName), "P");
+  }
 }
 
 TEST_F(UninstallerBuilderTest, IconGroupReplacesImagesFromOne) {
