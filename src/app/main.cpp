@@ -9,6 +9,7 @@
 #include "config/variables.h"
 #include "install/install_engine.h"
 #include "install/program_runs.h"
+#include "install/record_seal.h"
 #include "install/registry_entries.h"
 #include "install/shortcuts.h"
 #include "install/temporary_files.h"
@@ -27,6 +28,7 @@
 #include "sevenzip/archive_extractor.h"
 #include "startup/command_line.h"
 #include "startup/exit_code.h"
+#include "startup/internal_error.h"
 #include "startup/startup.h"
 #include "uninstall/removal.h"
 #include "uninstall/uninstall_run.h"
@@ -77,6 +79,21 @@ zul::ExitCode exitCodeOf(zul::InstallOutcome outcome) {
   return outcome == zul::InstallOutcome::kInstalled ? zul::ExitCode::kOk : zul::ExitCode::kInstallFailed;
 }
 
+zul::ExitCode exitCodeOf(zul::UninstallOutcome outcome) {
+  switch (outcome) {
+    case zul::UninstallOutcome::kRemoved: return zul::ExitCode::kOk;
+    case zul::UninstallOutcome::kVetoed: return zul::ExitCode::kUninstallVetoed;
+    case zul::UninstallOutcome::kRecordRefused: return zul::ExitCode::kUninstallerDamaged;
+    case zul::UninstallOutcome::kRecordMismatch: return zul::ExitCode::kRecordMismatch;
+  }
+  return zul::ExitCode::kInternalError;
+}
+
+[[noreturn]] void endProcess(uint32_t exitCode) {
+  TerminateProcess(GetCurrentProcess(), exitCode);
+  ExitProcess(exitCode);
+}
+
 int runMessageLoop(HWND window, bool endWhenInstalled) {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -87,19 +104,10 @@ int runMessageLoop(HWND window, bool endWhenInstalled) {
   return static_cast<int>(msg.wParam);
 }
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  // Before anything loads a DLL: only the system folder is searched, never
-  // the download or temporary folder this program runs from.
-  zul::win32::secureDllSearchOrder();
-  zul::win32::Win32FileSystem fs;
-  zul::win32::Win32System system;
-  zul::win32::Win32Registry registry;
-  zul::win32::Win32Ui ui;
-  zul::Platform platform{fs, system, registry, ui};
-
-  zul::SetupState state;
+// The run; WinMain prepares what an unexpected failure inside it needs.
+int runProgram(HINSTANCE instance, zul::Platform& platform, zul::SetupState& state) {
+  zul::FileSystem& fs = platform.fs;
+  zul::Registry& registry = platform.registry;
   const auto folders = zul::makeSpecialFolders();
   zul::StartupServices services{platform};
   services.md5Hex = [](std::string_view data) { return zul::md5Hex(data); };
@@ -135,9 +143,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   steps.generateUninstaller = [&] { zul::generateUninstaller(uninstaller, state, engine->installedFileList()); };
   steps.writeRegistryEntries = [&] { zul::writeRegistryEntries(platform, processes, state, state.installDir); };
   steps.runAfterInstall = [&] {
-    zul::runAfterInstall(platform, processes, state, state.installDir,
+    zul::runAfterInstall(platform, processes, *folders, state, state.installDir,
                          [&](const zul::Text& line) { engine->reportAction(line); });
   };
+  steps.sealUninstallRecord = [&] { zul::sealUninstallRecord(platform, state); };
 
   if (zul::isSilentUninstallStage(state.args)) {
     // "uninst.exe -hp" relaunched this copy: uninstall at once, no window.
@@ -157,11 +166,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       return std::vector<int>(answers.begin(), answers.end());
     };
     uninstall.keepList = &zul::win32::keepList();
+    uninstall.folders = folders.get();
     uninstall.remove = [&](const zul::UninstallRecordContents& record) {
       zul::removeInstalledProduct(platform, links, *folders, record, removalView);
     };
     const auto outcome = zul::runUninstall(uninstall, installDir);
-    if (outcome == zul::UninstallOutcome::kRemoved && !state.dataDir.empty()) {
+    const bool removed =
+        outcome == zul::UninstallOutcome::kRemoved || outcome == zul::UninstallOutcome::kRecordMismatch;
+    if (removed && !state.dataDir.empty()) {
       // The first stage runs from uninst.exe while it waits for this copy,
       // so the file could not be deleted; a running program's file can be
       // moved, which empties the install folder.
@@ -171,9 +183,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       }
     }
     // What is running (this copy, the moved first stage) stays behind.
-    zul::removeTree(fs, state.dataDir);
-    return static_cast<int>(outcome == zul::UninstallOutcome::kVetoed ? zul::ExitCode::kUninstallVetoed
-                                                                       : zul::ExitCode::kOk);
+    zul::removeTemporaryFolder(fs, state.dataDir);
+    return static_cast<int>(exitCodeOf(outcome));
   }
 
   // The package's plug-ins, while the data folder still holds their files.
@@ -209,11 +220,39 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   engine = &directEngine;
   std::atomic<zul::InstallOutcome> outcome{zul::InstallOutcome::kExtractionFailed};
   std::thread worker([&] {
-    if (!state.installDir.empty()) outcome = directEngine.runInstall(state.payloadPassword);
-    if (outcome == zul::InstallOutcome::kInstalled) view.setStatus("\xB0\xB2\xD7\xB0\xCD\xEA\xB3\xC9");  // 安装完成
-    PostMessageW(window, kInstallFinished, 0, 0);
+    try {
+      if (!state.installDir.empty()) outcome = directEngine.runInstall(state.payloadPassword);
+      if (outcome == zul::InstallOutcome::kInstalled) view.setStatus("\xB0\xB2\xD7\xB0\xCD\xEA\xB3\xC9");  // 安装完成
+      PostMessageW(window, kInstallFinished, 0, 0);
+    } catch (...) {
+      zul::endWithInternalError();
+    }
   });
   runMessageLoop(window, state.finishPageMode == -1);
   worker.join();
   return static_cast<int>(exitCodeOf(outcome));
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // No system error box (a drive without a medium, a crash) may stop a
+  // silent run waiting for a click that never comes.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  // Before anything loads a DLL: only the system folder is searched, never
+  // the download or temporary folder this program runs from.
+  zul::win32::secureDllSearchOrder();
+  zul::win32::Win32FileSystem fs;
+  zul::win32::Win32System system;
+  zul::win32::Win32Registry registry;
+  zul::win32::Win32Ui ui;
+  zul::Platform platform{fs, system, registry, ui};
+  zul::SetupState state;
+  const zul::InternalErrorExit internalError([&] { zul::cleanupTemporaryFiles(platform, state); }, endProcess);
+  try {
+    return runProgram(instance, platform, state);
+  } catch (...) {
+    // Unwound: the files the failure held open are closed and can go.
+    zul::endWithInternalError();
+  }
 }

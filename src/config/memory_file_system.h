@@ -32,6 +32,7 @@ class MemoryFileSystem : public FileSystem {
   bool exists(const Text& path) override { return files.count(path) || folders.count(path); }
   bool isDirectory(const Text& path) override { return folders.count(path) > 0; }
   bool createDirectory(const Text& path) override { return folders.insert(path), true; }
+  bool createNewDirectory(const Text& path) override { return !exists(path) && folders.insert(path).second; }
   bool removeFile(const Text& path) override { return files.erase(path) > 0; }
   bool removeDirectory(const Text& path) override { return folders.erase(path) > 0; }
   bool moveFile(const Text& from, const Text& to) override {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "install/shortcuts.h"
 #include "platform/test_support/fake_platform.h"
 #include "platform/test_support/scratch_folder.h"
 #include "startup/setup_package.h"
@@ -29,6 +30,7 @@ class InstallEngineTest : public ::testing::Test {
     steps.generateUninstaller = [this] { steps_.push_back("uninstaller"); };
     steps.writeRegistryEntries = [this] { steps_.push_back("registry"); };
     steps.runAfterInstall = [this] { steps_.push_back("runs"); };
+    steps.sealUninstallRecord = [this] { steps_.push_back("seal"); };
     engine_ = std::make_unique<InstallEngine>(
         platform_, state_, view_,
         [=, this](FileSystem&, const Text& archive, const Text& to, const Text& password, const auto& progress) {
@@ -54,7 +56,7 @@ class InstallEngineTest : public ::testing::Test {
 TEST_F(InstallEngineTest, StepsRunInOrderAndEndOnFinishPage) {
   EXPECT_EQ(install({}), InstallOutcome::kInstalled);
   EXPECT_EQ(steps_, (std::vector<std::string>{"extract " + system_.path + " C:\\App pw", "shortcuts", "uninstaller",
-                                              "registry", "runs"}));
+                                              "registry", "runs", "seal"}));
   EXPECT_EQ(view_.page, InstallView::kFinishPage);
   ASSERT_EQ(view_.finishOptions.size(), 1u);
   EXPECT_EQ(view_.finishOptions[0].caption, "Run");
@@ -66,7 +68,7 @@ TEST_F(InstallEngineTest, UninstallerOnlyWhenAskedForWithOne) {
     steps_.clear();
     install({});
     EXPECT_EQ(std::count(steps_.begin(), steps_.end(), "uninstaller"), 0) << value;
-    EXPECT_EQ(steps_.back(), "runs");
+    EXPECT_EQ(steps_.back(), "runs");  // no record, no seal
   }
 }
 
@@ -98,6 +100,42 @@ TEST_F(InstallEngineTest, FailedExtractionRegistersNothing) {
   EXPECT_EQ(view_.log.back(), Text(kExtractionFailedText));
   EXPECT_EQ(view_.status, Text(kExtractionFailedText));
   EXPECT_NE(view_.page, InstallView::kFinishPage);
+}
+
+// A failed install (a damaged payload, an entry refused halfway) takes away
+// what it wrote: the machine is as before, but for the contents of files it
+// overwrote.
+TEST_F(InstallEngineTest, FailedExtractionRemovesWhatItAdded) {
+  FileSystem& fs = scratch_.fs();
+  const Text earlier = scratch_.path() + "Earlier";
+  for (const Text& folder : {earlier, earlier + "\\keep", earlier + "\\sub"}) ASSERT_TRUE(fs.createDirectory(folder));
+  ASSERT_TRUE(writeWholeFile(fs, earlier + "\\old.txt", "old"));
+  ASSERT_TRUE(writeWholeFile(fs, earlier + "\\sub\\mine.txt", "mine"));
+  for (const Text& installDir : {earlier, scratch_.path() + "Vendor\\Product"}) {
+    SCOPED_TRACE(installDir);
+    state_.installDir = installDir;
+    InstallEngine engine(platform_, state_, view_,
+                         [&](FileSystem&, const Text&, const Text& to, const Text&, const auto& progress) {
+                           makeFolders(fs, to + "\\empty\\folder");  // a folder entry: no notification
+                           for (const char* name : {"old.txt", "new.txt", "sub\\deep\\x.dat", "sub\\y.dat"}) {
+                             const Text path = to + "\\" + name;
+                             progress(path, 0);
+                             makeFolders(fs, folderOf(path));
+                             EXPECT_TRUE(writeWholeFile(fs, path, "payload"));
+                             progress(path, 100);
+                           }
+                           return false;
+                         },
+                         {});
+    EXPECT_EQ(engine.runInstall(""), InstallOutcome::kExtractionFailed);
+  }
+  EXPECT_FALSE(fs.exists(scratch_.path() + "Vendor"));
+  for (const char* gone : {"\\new.txt", "\\sub\\deep", "\\sub\\y.dat", "\\empty"}) {
+    EXPECT_FALSE(fs.exists(earlier + gone)) << gone;
+  }
+  EXPECT_EQ(readWholeFile(fs, earlier + "\\old.txt"), "payload");  // overwritten, not removed
+  EXPECT_EQ(readWholeFile(fs, earlier + "\\sub\\mine.txt"), "mine");
+  EXPECT_TRUE(fs.isDirectory(earlier + "\\keep"));
 }
 
 TEST_F(InstallEngineTest, PayloadSectionIsReadInPlaceWithItsSignatureRepaired) {

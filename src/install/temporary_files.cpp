@@ -1,5 +1,7 @@
 #include "install/temporary_files.h"
 
+#include "startup/temporary_folder.h"
+
 namespace zul {
 namespace {
 
@@ -12,7 +14,7 @@ bool sameFolder(const Text& a, const Text& b) {
 
 void cleanupTemporaryFiles(Platform& platform, const SetupState& state) {
   const Text ownFolder = folderOf(platform.system.ownPath());
-  if (!state.dataDir.empty() && !sameFolder(state.dataDir, ownFolder)) removeTree(platform.fs, state.dataDir);
+  if (!sameFolder(state.dataDir, ownFolder)) removeTemporaryFolder(platform.fs, state.dataDir);
 }
 
 }  // namespace zul

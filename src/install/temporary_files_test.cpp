@@ -66,5 +66,26 @@ TEST(RemoveTree, RemovesPlantedLinksWithoutWalkingThem) {
   EXPECT_EQ(fs.outside, (std::map<Text, Bytes>{{data + "\\junction\\precious.doc", "theirs"}}));
 }
 
+// The data folder is removed with everything in it: only a folder of the
+// kind start-up makes qualifies, never one a name like ".." reaches.
+TEST_F(CleanupTest, DataFolderOutsideTheTemporaryFolderStays) {
+  const Text temp = fs().tempFolder();
+  const Text above = withoutTrailingSlash(folderOf(withoutTrailingSlash(temp)));
+  ASSERT_TRUE(writeWholeFile(fs(), above + "\\precious.txt", "x"));
+  makeTree(temp + "keep.tmp");
+  makeTree(scratch_.path() + "other");
+  for (const Text& dataDir : {temp + "..\\", temp + "a\\..\\..\\", temp, temp + ".\\", Text("data\\"),
+                              temp + "keep.tmp\\sub\\", scratch_.path() + "other\\"}) {
+    SetupState state;
+    state.dataDir = dataDir;
+    cleanupTemporaryFiles(platform_, state);
+    EXPECT_TRUE(fs().exists(above + "\\precious.txt")) << dataDir;
+    EXPECT_TRUE(fs().exists(temp + "keep.tmp\\sub\\ro.txt")) << dataDir;
+    EXPECT_TRUE(fs().exists(scratch_.path() + "other\\data.ini")) << dataDir;
+  }
+  ASSERT_TRUE(fs().removeFile(above + "\\precious.txt"));
+  EXPECT_TRUE(removeTree(fs(), temp + "keep.tmp"));
+}
+
 }  // namespace
 }  // namespace zul

@@ -47,6 +47,7 @@ class SlicedFileSystem : public FileSystem {
   bool exists(const Text& path) override;
   bool isDirectory(const Text& path) override { return inner_.isDirectory(path); }
   bool createDirectory(const Text& path) override { return inner_.createDirectory(path); }
+  bool createNewDirectory(const Text& path) override { return inner_.createNewDirectory(path); }
   bool removeFile(const Text& path) override { return inner_.removeFile(path); }
   bool removeDirectory(const Text& path) override { return inner_.removeDirectory(path); }
   bool moveFile(const Text& from, const Text& to) override { return inner_.moveFile(from, to); }

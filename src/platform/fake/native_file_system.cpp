@@ -115,7 +115,8 @@ std::string NativeFileSystem::hostPath(const Text& path) const {
 std::unique_ptr<RandomFile> NativeFileSystem::open(const Text& path, OpenMode mode) {
   int flags = O_RDONLY;
   switch (mode) {
-    case OpenMode::kRead: flags = O_RDONLY; break;
+    case OpenMode::kRead:
+    case OpenMode::kReadLocked: flags = O_RDONLY; break;
     case OpenMode::kWrite: flags = O_WRONLY; break;
     case OpenMode::kReadWriteExclusive: flags = O_RDWR; break;
     case OpenMode::kCreate: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
@@ -142,6 +143,8 @@ bool NativeFileSystem::isDirectory(const Text& path) {
 bool NativeFileSystem::createDirectory(const Text& path) {
   return mkdir(hostPath(path).c_str(), 0755) == 0 || (errno == EEXIST && isDirectory(path));
 }
+
+bool NativeFileSystem::createNewDirectory(const Text& path) { return mkdir(hostPath(path).c_str(), 0755) == 0; }
 
 bool NativeFileSystem::removeFile(const Text& path) {
   return !isDirectory(path) && unlink(hostPath(path).c_str()) == 0;

@@ -89,6 +89,7 @@ std::unique_ptr<RandomFile> Win32FileSystem::open(const Text& path, OpenMode mod
       access = GENERIC_WRITE;
       disposition = CREATE_NEW;
       break;
+    case OpenMode::kReadLocked: share = FILE_SHARE_READ; break;
   }
   UniqueFile file(CreateFileW(toWide(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return nullptr;
@@ -107,6 +108,8 @@ bool Win32FileSystem::isDirectory(const Text& path) {
 bool Win32FileSystem::createDirectory(const Text& path) {
   return CreateDirectoryW(toWide(path).c_str(), nullptr) || (GetLastError() == ERROR_ALREADY_EXISTS && isDirectory(path));
 }
+
+bool Win32FileSystem::createNewDirectory(const Text& path) { return CreateDirectoryW(toWide(path).c_str(), nullptr) != 0; }
 
 bool Win32FileSystem::removeFile(const Text& path) { return DeleteFileW(toWide(path).c_str()) != 0; }
 

@@ -3,6 +3,7 @@
 // uneven pieces through windows small enough to wrap many times.
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -188,6 +189,7 @@ TEST(LzmaLiblzmaTest, IndependentBlocksDecodeOnThreadsInOrder) {
   ASSERT_TRUE(findLzma2Blocks(source, 4, packed.size(), data.size(), &blocks));
   ASSERT_EQ(blocks.size(), 4u);
   EXPECT_EQ(blocks[1].unpackSize, parts[1].size());
+  const uint64_t insideThirdBlock = blocks[2].packOffset + 10;  // the failed scans below leave `blocks` undefined
   EXPECT_EQ(blocks.back().packOffset + blocks.back().packSize, 4 + packed.size());
   EXPECT_FALSE(findLzma2Blocks(source, 4, packed.size(), data.size() + 1, &blocks));
   EXPECT_FALSE(findLzma2Blocks(source, 4, packed.size() - 1, data.size(), &blocks));
@@ -216,7 +218,9 @@ TEST(LzmaLiblzmaTest, IndependentBlocksDecodeOnThreadsInOrder) {
   // the blocks before it; a stream dropped half-way ends its workers.
   auto stream = openParallelLzma2(source, 4, packed.size(), data.size(), 1u << 16, 2, Limits{});
   ASSERT_TRUE(stream);
-  ASSERT_TRUE(writeWholeFile(scratch.fs(), path, ("head" + packed).substr(0, blocks[2].packOffset + 10)));
+  // Cut in one step: rewriting the file would let a worker see it empty for
+  // a moment, in a block before the cut.
+  ASSERT_EQ(truncate((scratch.hostPath() + "/C/work/stream.lzma2").c_str(), static_cast<off_t>(insideThirdBlock)), 0);
   std::vector<uint8_t> buffer(1 << 16);
   Status status = Status::kOk;
   uint64_t total = 0;
