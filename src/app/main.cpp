@@ -6,6 +6,7 @@
 #include "config/variables.h"
 #include "install/install_engine.h"
 #include "install/program_runs.h"
+#include "install/record_seal.h"
 #include "install/registry_entries.h"
 #include "install/shortcuts.h"
 #include "install/temporary_files.h"
@@ -24,7 +25,9 @@
 #include "sevenzip/archive_extractor.h"
 #include "startup/command_line.h"
 #include "startup/exit_code.h"
+#include "startup/internal_error.h"
 #include "startup/startup.h"
+#include "startup/temporary_folder.h"
 #include "uninstall/removal.h"
 #include "uninstall/uninstall_run.h"
 #include "toolkit/win32/toolkit_start.h"
@@ -47,19 +50,26 @@ zul::ExitCode exitCodeOf(zul::InstallOutcome outcome) {
   return outcome == zul::InstallOutcome::kInstalled ? zul::ExitCode::kOk : zul::ExitCode::kInstallFailed;
 }
 
-}  // namespace
+zul::ExitCode exitCodeOf(zul::UninstallOutcome outcome) {
+  switch (outcome) {
+    case zul::UninstallOutcome::kRemoved: return zul::ExitCode::kOk;
+    case zul::UninstallOutcome::kVetoed: return zul::ExitCode::kUninstallVetoed;
+    case zul::UninstallOutcome::kRecordRefused: return zul::ExitCode::kUninstallerDamaged;
+    case zul::UninstallOutcome::kRecordMismatch: return zul::ExitCode::kRecordMismatch;
+  }
+  return zul::ExitCode::kInternalError;
+}
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  // Before anything loads a DLL: only the system folder is searched, never
-  // the download or temporary folder this program runs from.
-  zul::win32::secureDllSearchOrder();
-  zul::win32::Win32FileSystem fs;
-  zul::win32::Win32System system;
-  zul::win32::Win32Registry registry;
-  zul::win32::Win32Ui ui;
-  zul::Platform platform{fs, system, registry, ui};
+[[noreturn]] void endProcess(uint32_t exitCode) {
+  TerminateProcess(GetCurrentProcess(), exitCode);
+  ExitProcess(exitCode);
+}
 
-  zul::SetupState state;
+// The run; WinMain prepares what an unexpected failure inside it needs.
+int runProgram(HINSTANCE instance, zul::Platform& platform, zul::SetupState& state) {
+  zul::FileSystem& fs = platform.fs;
+  zul::Registry& registry = platform.registry;
+  zul::Ui& ui = platform.ui;
   const auto folders = zul::makeSpecialFolders();
   zul::StartupServices services{platform};
   services.md5Hex = [](std::string_view data) { return zul::md5Hex(data); };
@@ -73,9 +83,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   const bool silent = state.runMode == zul::RunMode::kInstaller && state.installMode == zul::kSilentInstall;
   state.installDir = zul::normalisePath(state.installDir);
-  const zul::PayloadExtractor extract = [&fs](const zul::Text& archive, const zul::Text& to,
-                                              const zul::Text& password, const zul::ExtractProgress& progress) {
-    return zul::extractArchive(fs, archive, to, password, progress);
+  const zul::PayloadExtractor extract = [](zul::FileSystem& files, const zul::Text& archive, const zul::Text& to,
+                                           const zul::Text& password, const zul::ExtractProgress& progress) {
+    return zul::extractArchive(files, archive, to, password, progress);
   };
   zul::win32::Win32ProcessRunner processes;
   zul::win32::Win32ResourceUpdater resources;
@@ -96,9 +106,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   steps.generateUninstaller = [&] { zul::generateUninstaller(uninstaller, state, engine->installedFileList()); };
   steps.writeRegistryEntries = [&] { zul::writeRegistryEntries(platform, processes, state, state.installDir); };
   steps.runAfterInstall = [&] {
-    zul::runAfterInstall(platform, processes, state, state.installDir,
+    zul::runAfterInstall(platform, processes, *folders, state, state.installDir,
                          [&](const zul::Text& line) { engine->reportAction(line); });
   };
+  steps.sealUninstallRecord = [&] { zul::sealUninstallRecord(platform, state); };
   const auto notifyPlugins = [&](const zul::Text& event) {
     const auto answers = plugins.NotifyPlugins(event);
     return std::vector<int>(answers.begin(), answers.end());
@@ -109,13 +120,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     zul::UninstallServices services{platform, processes, {}, {}, {}};
     services.notifyPlugins = notifyPlugins;
     services.keepList = &zul::win32::keepList();
+    services.folders = folders.get();
     services.showProgress = showProgress;
     services.reportLine = [&](const zul::Text& line) { view.appendLog(line); };
     services.remove = [&](const zul::UninstallRecordContents& record) {
       zul::removeInstalledProduct(platform, links, *folders, record, view);
     };
     const auto outcome = zul::runUninstall(services, installDir);
-    if (outcome == zul::UninstallOutcome::kRemoved && !state.dataDir.empty()) {
+    const bool removed =
+        outcome == zul::UninstallOutcome::kRemoved || outcome == zul::UninstallOutcome::kRecordMismatch;
+    if (removed && !state.dataDir.empty()) {
       // The first stage may still run from uninst.exe (it waits for this
       // copy in a silent run), so the file could not be deleted; a running
       // program's file can be moved, which empties the install folder.
@@ -142,9 +156,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     HeadlessRemovalView removalView;
     const auto outcome = uninstall(installDir, removalView, nullptr);
     // What is running (this copy, the moved first stage) stays behind.
-    zul::removeTree(fs, state.dataDir);
-    return static_cast<int>(outcome == zul::UninstallOutcome::kVetoed ? zul::ExitCode::kUninstallVetoed
-                                                                       : zul::ExitCode::kOk);
+    zul::removeTemporaryFolder(fs, state.dataDir);
+    return static_cast<int>(exitCodeOf(outcome));
   }
 
   // The package's plug-ins, while the data folder still holds their files,
@@ -159,7 +172,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     engine = &silentEngine;
     const auto outcome =
         state.installDir.empty() ? zul::InstallOutcome::kExtractionFailed : silentEngine.runInstall(state.payloadPassword);
-    zul::cleanupTemporaryFiles(platform, state, false);
+    zul::cleanupTemporaryFiles(platform, state);
     return static_cast<int>(exitCodeOf(outcome));
   }
 
@@ -179,11 +192,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     engine = &wizardEngine;
     return wizardEngine.runInstall(password);
   };
-  hooks.cleanupTemporaryFiles = [&](bool deletePayloadCopy) {
-    zul::cleanupTemporaryFiles(platform, state, deletePayloadCopy);
-  };
+  hooks.cleanupTemporaryFiles = [&] { zul::cleanupTemporaryFiles(platform, state); };
   hooks.removeUninstallerFolder = [&] {
-    if (!state.productName.empty() && !state.dataDir.empty()) zul::removeTree(fs, state.dataDir);
+    if (!state.productName.empty()) zul::removeTemporaryFolder(fs, state.dataDir);
   };
   hooks.pumpMessages = [&] { ui.pumpMessages(); };
   zul::Text uninstallFolder;
@@ -210,6 +221,30 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     plugins.loadPlugins(state.dataDir, zul::RunMode::kUninstaller);
   }
   wizard.show();
-  zul::cleanupTemporaryFiles(platform, state, false);
+  zul::cleanupTemporaryFiles(platform, state);
   return wizard.runMessageLoop();
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // No system error box (a drive without a medium, a crash) may stop a
+  // silent run waiting for a click that never comes.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  // Before anything loads a DLL: only the system folder is searched, never
+  // the download or temporary folder this program runs from.
+  zul::win32::secureDllSearchOrder();
+  zul::win32::Win32FileSystem fs;
+  zul::win32::Win32System system;
+  zul::win32::Win32Registry registry;
+  zul::win32::Win32Ui ui;
+  zul::Platform platform{fs, system, registry, ui};
+  zul::SetupState state;
+  const zul::InternalErrorExit internalError([&] { zul::cleanupTemporaryFiles(platform, state); }, endProcess);
+  try {
+    return runProgram(instance, platform, state);
+  } catch (...) {
+    // Unwound: the files the failure held open are closed and can go.
+    zul::endWithInternalError();
+  }
 }

@@ -79,4 +79,29 @@ Text asciiLower(std::string_view s) {
   return out;
 }
 
+bool isPlainFolderName(std::string_view name) {
+  if (name.empty()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (isGbkLeadByte(b)) {
+      if (i + 1 >= name.size()) return false;
+      const auto trail = static_cast<unsigned char>(name[++i]);
+      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+      continue;
+    }
+    if (b < 0x20 || std::string_view("/\\:*?\"<>|").find(name[i]) != std::string_view::npos) return false;
+  }
+  if (name.back() == '.' || name.back() == ' ') return false;
+  // Windows takes the part before the first dot, blanks at its end dropped,
+  // for the device test.
+  Text stem = asciiLower(name.substr(0, name.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"}) {
+    if (stem == device) return false;
+  }
+  const bool numbered = stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
+                        stem[3] >= '1' && stem[3] <= '9';
+  return !numbered;
+}
+
 }  // namespace zul

@@ -43,4 +43,15 @@ Text textUpToNul(std::string_view bytes);
 // ASCII-only case folding; GBK trail bytes are left alone.
 Text asciiLower(std::string_view s);
 
+// True when `name` can stand as one folder or file name inside another
+// folder and names nothing else there: not empty; well-formed GBK (a lead
+// byte is followed by a trail byte 0x40..0xFE other than 0x7F); no ASCII
+// control character; none of / \ : * ? " < > |; not ending with '.' or ' '
+// (which also rules out "." and ".."); and not a device name, which stays a
+// device in every folder and with any extension ("CON", "nul.txt", "COM1",
+// "CONIN$"). A trail byte 0x5C or 0x7C is part of its character, not a
+// separator. The product name is checked with it wherever it becomes part
+// of a path or a registry key.
+bool isPlainFolderName(std::string_view name);
+
 }  // namespace zul

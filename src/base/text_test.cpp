@@ -37,5 +37,51 @@ TEST(AsciiLower, LeavesTrailBytesAlone) {
   EXPECT_EQ(asciiLower("AbC\x81\x41Z"), "abc\x81\x41z");
 }
 
+// The product name becomes a folder that is later removed with everything
+// in it, and a registry key: it must name nothing but itself.
+TEST(PlainFolderName, OnlyNamesThatStayInsideTheirFolder) {
+  struct Case {
+    std::string_view name;
+    bool plain;
+  } cases[] = {
+      {"App", true},
+      {"My App 2.0", true},
+      {"\xD1\xDD\xCA\xBE", true},  // 演示
+      {"\xB1\x5C\xC3\x7C", true},  // trail bytes 0x5C and 0x7C are parts of characters
+      {" App", true},
+      {"COM10", true},
+      {"Console", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"...", false},
+      {"a\\..\\..", false},
+      {"..\\x", false},
+      {"a/b", false},
+      {"C:x", false},
+      {"a*", false},
+      {"a?", false},
+      {"a\"b", false},
+      {"a<b", false},
+      {"a>b", false},
+      {"a|b", false},
+      {std::string_view("a\0b", 3), false},
+      {"a\tb", false},
+      {"a\x1F", false},
+      {"App.", false},
+      {"App ", false},
+      {"\xD1", false},      // a lead byte without its trail byte
+      {"\xD1/", false},     // no GBK character: '/' stays a separator
+      {"\xD1\x7F", false},  // not a GBK trail byte
+      {"CON", false},
+      {"nul.txt", false},
+      {"Com1", false},
+      {"lpt9.log", false},
+      {"con .txt", false},
+      {"CONIN$", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isPlainFolderName(c.name), c.plain) << Text(c.name);
+}
+
 }  // namespace
 }  // namespace zul

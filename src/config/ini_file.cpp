@@ -177,6 +177,13 @@ std::optional<Text> IniDocument::value(std::string_view section, std::string_vie
   return Text(stripQuotes(upToNul(raw)));
 }
 
+size_t IniDocument::lineOf(std::string_view section, std::string_view key) const {
+  const size_t s = findSection(trimBlanks(section));
+  if (s == lines_.size()) return 0;
+  const size_t k = findKey(s, trimBlanks(key));
+  return k == lines_.size() || !lines_[k].hasValue ? 0 : k + 1;
+}
+
 std::vector<Text> IniDocument::sectionNames() const {
   std::vector<Text> names;
   for (const Line& line : lines_) {

@@ -39,6 +39,10 @@ class IniDocument {
   // or when the key's line has no "=". Names are trimmed of blanks first.
   std::optional<Text> value(std::string_view section, std::string_view key) const;
 
+  // The 1-based number of the line from which value() reads `key`, for
+  // messages that point at it; 0 when value() gives nullopt.
+  size_t lineOf(std::string_view section, std::string_view key) const;
+
   // Names of every section in file order, duplicates included, empty names
   // left out.
   std::vector<Text> sectionNames() const;

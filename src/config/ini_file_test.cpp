@@ -103,6 +103,15 @@ TEST(IniReadTest, LongValuesAreCutToTheBuffer) {
   }
 }
 
+TEST(IniReadTest, LineOfNamesTheLineAValueIsReadFrom) {
+  const IniDocument doc("; note\r\n[a]\nk=1\r[B]\r\n\r\n  K = 2\r\nflag\r\n[b]\r\nk=3\r\n");
+  EXPECT_EQ(doc.lineOf("a", "k"), 3u);
+  EXPECT_EQ(doc.lineOf("b", "k"), 6u);  // the first section of that name, its key in any case
+  EXPECT_EQ(doc.lineOf("b", "flag"), 0u);  // no "=": no value
+  EXPECT_EQ(doc.lineOf("a", "x"), 0u);
+  EXPECT_EQ(doc.lineOf("c", "k"), 0u);
+}
+
 TEST(IniSectionNamesTest, ListsHeadersInFileOrder) {
   MemoryFileSystem fs;
   fs.files[kPath] = "x=1\n[a]\n[]\n[ b ]\n[A]\n[c\n[" + kTrailBracket + "]\n";

@@ -20,7 +20,8 @@ class MemoryFileSystem : public FileSystem {
   int moves = 0;                 // successful moveFile calls
 
   std::unique_ptr<RandomFile> open(const Text& path, OpenMode mode) override {
-    if (mode == OpenMode::kCreate) {
+    if (mode == OpenMode::kCreateNew && exists(path)) return nullptr;
+    if (mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) {
       if (failCreate) return nullptr;
       files[path].clear();
     } else if (!files.count(path)) {
@@ -31,6 +32,7 @@ class MemoryFileSystem : public FileSystem {
   bool exists(const Text& path) override { return files.count(path) || folders.count(path); }
   bool isDirectory(const Text& path) override { return folders.count(path) > 0; }
   bool createDirectory(const Text& path) override { return folders.insert(path), true; }
+  bool createNewDirectory(const Text& path) override { return !exists(path) && folders.insert(path).second; }
   bool removeFile(const Text& path) override { return files.erase(path) > 0; }
   bool removeDirectory(const Text& path) override { return folders.erase(path) > 0; }
   bool moveFile(const Text& from, const Text& to) override {
@@ -66,6 +68,7 @@ class MemoryFileSystem : public FileSystem {
       data_.replace(static_cast<size_t>(offset), count, static_cast<const char*>(buffer), count);
       return true;
     }
+    bool setModificationTime(uint64_t) override { return true; }
 
    private:
     Bytes& data_;

@@ -10,10 +10,10 @@ namespace {
 // records, and a count of two thousand million would exhaust memory.
 constexpr int32_t kMaxListEntries = 10000;
 
+// The keys of one INI file, read as the profile functions read them.
 class PackageIni {
  public:
-  PackageIni(FileSystem& fs, const SetupState& state) : doc_(readDataFile(fs, state, Text(kDataIni))) {}
-  PackageIni(FileSystem& fs, const Text& path) : doc_(readWholeFile(fs, path)) {}
+  explicit PackageIni(const IniDocument& doc) : doc_(doc) {}
   Text text(std::string_view section, std::string_view key) const { return profileValue(doc_, section, key); }
   Text numbered(std::string_view section, std::string_view key, int32_t i) const {
     return text(section, Text(key) + std::to_string(i));
@@ -25,7 +25,14 @@ class PackageIni {
   }
 
  private:
-  IniDocument doc_;
+  const IniDocument& doc_;
+};
+
+// "data.ini" of the data folder, parsed once for a group of reads.
+struct DataIni {
+  DataIni(FileSystem& fs, const SetupState& state) : doc(readDataFile(fs, state, Text(kDataIni))), ini(doc) {}
+  IniDocument doc;
+  PackageIni ini;
 };
 
 void readRunList(const PackageIni& ini, std::string_view section, RunList& list) {
@@ -43,6 +50,9 @@ void readRunList(const PackageIni& ini, std::string_view section, RunList& list)
 bool isTrue(std::string_view value) { return value == kTrue; }
 
 Text readPackageKey(FileSystem& fs, const SetupState& state, std::string_view section, std::string_view key) {
+  // Without a data folder the bare name would be looked up in the current
+  // folder, whatever lies there.
+  if (state.dataDir.empty()) return {};
   return readProfileString(fs, state.dataDir + Text(kDataIni), Text(section), Text(key));
 }
 
@@ -51,11 +61,13 @@ Text readSetupKey(FileSystem& fs, const SetupState& state, const Text& key) {
 }
 
 Bytes readDataFile(FileSystem& fs, const SetupState& state, const Text& name) {
+  if (state.dataDir.empty()) return {};
   return readWholeFile(fs, state.dataDir + name);
 }
 
 PackageSwitches readPackageSwitches(FileSystem& fs, const SetupState& state) {
-  const PackageIni ini(fs, state);
+  const DataIni data(fs, state);
+  const PackageIni& ini = data.ini;
   const auto orDefault = [&](std::string_view key) {
     Text value = ini.text(keys::kSwitchSection, key);
     return value.empty() ? Text("-").append(key) : value;
@@ -63,14 +75,9 @@ PackageSwitches readPackageSwitches(FileSystem& fs, const SetupState& state) {
   return {orDefault(keys::kDirectSwitch), orDefault(keys::kSilentSwitch), orDefault(keys::kHideFinishSwitch)};
 }
 
-int32_t packingModeMebibytes(std::string_view packingMode) {
-  const size_t dash = packingMode.find('-');
-  if (dash == std::string_view::npos) return 0;
-  return toInt(packingMode.substr(dash + 1));
-}
-
 void readShortcutList(FileSystem& fs, SetupState& state) {
-  const PackageIni ini(fs, state);
+  const DataIni data(fs, state);
+  const PackageIni& ini = data.ini;
   const std::string_view section = keys::kShortcutSection;
   const int32_t count = ini.count(section);
   for (int32_t i = 1; i <= count; ++i) {
@@ -87,7 +94,8 @@ void readShortcutList(FileSystem& fs, SetupState& state) {
 }
 
 void readFinishOptions(FileSystem& fs, SetupState& state) {
-  const PackageIni ini(fs, state);
+  const DataIni data(fs, state);
+  const PackageIni& ini = data.ini;
   const bool showMain = ini.flag(keys::kFinishMainSection, keys::kFinishShow);
   const bool showProgram = ini.flag(keys::kFinishProgramSection, keys::kFinishShow);
   const bool showWeb = ini.flag(keys::kFinishWebSection, keys::kFinishShow);
@@ -109,14 +117,15 @@ void readFinishOptions(FileSystem& fs, SetupState& state) {
   }
 }
 
-RunList readRunListFrom(FileSystem& fs, const Text& iniPath, std::string_view section) {
+RunList readRunList(const IniDocument& doc, std::string_view section) {
   RunList list;
-  readRunList(PackageIni(fs, iniPath), section, list);
+  readRunList(PackageIni(doc), section, list);
   return list;
 }
 
 void readRunLists(FileSystem& fs, SetupState& state) {
-  const PackageIni ini(fs, state);
+  const DataIni data(fs, state);
+  const PackageIni& ini = data.ini;
   readRunList(ini, keys::kRunAfterExtractSection, state.runAfterExtract);
   readRunList(ini, keys::kRunAtUninstallSection, state.runAtUninstall);
 }

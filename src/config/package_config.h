@@ -2,13 +2,15 @@
 // lists that start-up builds from them.
 //
 // Every value is read with readProfileString (10,239 bytes at most; a
-// missing file, section or key reads as empty). A flag is true exactly when
-// its text is "真"; a number is read like atoi.
+// missing file, section or key reads as empty). Without a data folder (an
+// empty `dataDir`) nothing is read: every key and file reads as empty. A
+// flag is true exactly when its text is "真"; a number is read like atoi.
 #pragma once
 
 #include <string_view>
 
 #include "base/text.h"
+#include "config/ini_file.h"
 #include "platform/file_system.h"
 #include "startup/setup_state.h"
 
@@ -107,10 +109,6 @@ struct PackageSwitches {
 };
 PackageSwitches readPackageSwitches(FileSystem& fs, const SetupState& state);
 
-// The number of mebibytes after the first "-" of key "安装包封装模式"; 0
-// (make no temporary payload copy) when there is no "-" or nothing after it.
-int32_t packingModeMebibytes(std::string_view packingMode);
-
 // Appends the entries 1..count of section "新建快捷方式参数" to `shortcutList`.
 void readShortcutList(FileSystem& fs, SetupState& state);
 // Appends the finish-page options (main program, program, web page) to
@@ -121,8 +119,8 @@ void readFinishOptions(FileSystem& fs, SetupState& state);
 // "卸载时运行命令" to `runAtUninstall`; each list's four fields grow together.
 void readRunLists(FileSystem& fs, SetupState& state);
 
-// The run list of `section` in the INI file `iniPath` (the uninstaller reads
-// its commands from "uninst.ini" this way).
-RunList readRunListFrom(FileSystem& fs, const Text& iniPath, std::string_view section);
+// The run list of `section` of a parsed INI file (the uninstaller reads its
+// commands from "uninst.ini" this way).
+RunList readRunList(const IniDocument& ini, std::string_view section);
 
 }  // namespace zul

@@ -154,13 +154,5 @@ TEST_F(PackageConfigTest, SwitchesDefaultWhenEmpty) {
   EXPECT_EQ(switches.hideFinish, "-hideend");
 }
 
-TEST_F(PackageConfigTest, PackingModeMebibytes) {
-  const struct {
-    const char* mode;
-    int32_t expected;
-  } cases[] = {{"", 0}, {"fast", 0}, {"fast-", 0}, {"fast-20", 20}, {"a-5-6", 5}, {"-7MB", 7}};
-  for (const auto& c : cases) EXPECT_EQ(packingModeMebibytes(c.mode), c.expected) << c.mode;
-}
-
 }  // namespace
 }  // namespace zul

@@ -1,15 +1,9 @@
 #include "install/install_engine.h"
 
 #include "install/temporary_files.h"
-#include "startup/setup_package.h"
+#include "platform/file_slice.h"
 
 namespace zul {
-namespace {
-
-// The temporary payload copy begins with the payload's opening pattern.
-constexpr uint64_t kPayloadCopyPrefix = kPayloadOpen.size() + 1;
-
-}  // namespace
 
 InstallEngine::InstallEngine(Platform& platform, SetupState& state, InstallView& view, PayloadExtractor extract,
                              InstallSteps steps)
@@ -19,20 +13,32 @@ InstallOutcome InstallEngine::runInstall(const Text& payloadPassword) {
   view_.showPage(InstallView::kInstallingPage);
   if (!state_.installingImage.empty()) view_.showInstallingImage(state_.installingImage);
 
-  repairArchiveSignature(platform_.fs, state_.payloadPath, kPayloadCopyPrefix);
+  // The payload section is read where it lies in the setup file. Its first
+  // two bytes read as "7z" whatever is stored there: a package may keep the
+  // archive's signature changed, as it does the configuration archive's.
+  SlicedFileSystem files(platform_.fs);
+  const Text archive = state_.payloadSize == 0 ? state_.payloadPath
+                                               : files.addSlice(state_.payloadPath, state_.payloadOffset,
+                                                                state_.payloadSize, Bytes("7z"));
+  ExtractionJournal journal(platform_.fs, state_.installDir);
+  journal_ = &journal;
   const bool extracted =
-      extract_ && extract_(state_.payloadPath, state_.installDir, payloadPassword,
+      extract_ && extract_(files, archive, state_.installDir, payloadPassword,
                            [this](const Text& name, int percent) { onExtractProgress(name, percent); });
-  cleanupTemporaryFiles(platform_, state_, true);
+  journal_ = nullptr;
+  cleanupTemporaryFiles(platform_, state_);
   if (!extracted) {
+    journal.rollBack();
     reportAction(Text(kExtractionFailedText));
     return InstallOutcome::kExtractionFailed;
   }
 
   if (steps_.createShortcuts) steps_.createShortcuts();
-  if (state_.makeUninstaller == 1 && steps_.generateUninstaller) steps_.generateUninstaller();
+  const bool withUninstaller = state_.makeUninstaller == 1;
+  if (withUninstaller && steps_.generateUninstaller) steps_.generateUninstaller();
   if (steps_.writeRegistryEntries) steps_.writeRegistryEntries();
   if (steps_.runAfterInstall) steps_.runAfterInstall();
+  if (withUninstaller && steps_.sealUninstallRecord) steps_.sealUninstallRecord();
 
   view_.showPage(InstallView::kFinishPage);
   view_.showFinishOptions(state_.finishOptions);
@@ -49,6 +55,7 @@ void InstallEngine::onExtractProgress(const Text& name, int percent) {
   // Every new name is one file: the first one too, or the uninstaller would
   // leave it behind.
   if (!name.empty() && (extractedNames_.empty() || name != extractedNames_.back())) {
+    if (journal_) journal_->noteFile(name);
     extractedNames_.push_back(name);
     const Text prefix = state_.installDir + "\\";
     Text relative = name;

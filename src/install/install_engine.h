@@ -6,17 +6,19 @@
 #include <functional>
 #include <vector>
 
+#include "install/extraction_journal.h"
 #include "install/install_view.h"
 #include "platform/platform.h"
 #include "startup/setup_state.h"
 
 namespace zul {
 
-// Extracts `archive` into `destination` with `password`, calling `progress`
-// with (full path of the file being written, percent) and finally ("",
-// 100). True when every file was extracted.
-using PayloadExtractor = std::function<bool(const Text& archive, const Text& destination, const Text& password,
-                                            const std::function<void(const Text& name, int percent)>& progress)>;
+// Extracts `archive`, a file of `files`, into `destination` with
+// `password`, calling `progress` with (full path of the file being written,
+// percent) and finally ("", 100). True when every file was extracted.
+using PayloadExtractor =
+    std::function<bool(FileSystem& files, const Text& archive, const Text& destination, const Text& password,
+                       const std::function<void(const Text& name, int percent)>& progress)>;
 
 // The steps after extraction, in the order they run. Each may be empty.
 struct InstallSteps {
@@ -24,6 +26,8 @@ struct InstallSteps {
   std::function<void()> generateUninstaller;  // runs only when makeUninstaller is 1
   std::function<void()> writeRegistryEntries;
   std::function<void()> runAfterInstall;
+  // Runs last and only with the uninstaller: the record is complete then.
+  std::function<void()> sealUninstallRecord;
 };
 
 enum class InstallOutcome {
@@ -39,9 +43,10 @@ class InstallEngine {
                 InstallSteps steps);
 
   // Runs the sequence into state.installDir. When extraction fails the
-  // failure is shown on the installing page and the registering steps are
-  // skipped: a half-extracted product gets no shortcuts, uninstaller,
-  // registry entries or program runs.
+  // failure is shown on the installing page, what the extraction added is
+  // removed again (ExtractionJournal) and the registering steps are
+  // skipped: a half-extracted product leaves no files, shortcuts,
+  // uninstaller, registry entries or program runs.
   InstallOutcome runInstall(const Text& payloadPassword);
 
   // One current-action line: the log list and the status label.
@@ -63,6 +68,7 @@ class InstallEngine {
   InstallSteps steps_;
   std::vector<Text> extractedNames_;
   Text installedFileList_;
+  ExtractionJournal* journal_ = nullptr;  // while the payload is extracted
 };
 
 // GBK texts the sequence shows.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "install/shortcuts.h"
 #include "platform/test_support/fake_platform.h"
 #include "platform/test_support/scratch_folder.h"
 #include "startup/setup_package.h"
@@ -29,9 +30,10 @@ class InstallEngineTest : public ::testing::Test {
     steps.generateUninstaller = [this] { steps_.push_back("uninstaller"); };
     steps.writeRegistryEntries = [this] { steps_.push_back("registry"); };
     steps.runAfterInstall = [this] { steps_.push_back("runs"); };
+    steps.sealUninstallRecord = [this] { steps_.push_back("seal"); };
     engine_ = std::make_unique<InstallEngine>(
         platform_, state_, view_,
-        [=, this](const Text& archive, const Text& to, const Text& password, const auto& progress) {
+        [=, this](FileSystem&, const Text& archive, const Text& to, const Text& password, const auto& progress) {
           steps_.push_back("extract " + archive + " " + to + " " + password);
           for (const auto& [name, percent] : notifications) progress(name, percent);
           return succeeds;
@@ -54,7 +56,7 @@ class InstallEngineTest : public ::testing::Test {
 TEST_F(InstallEngineTest, StepsRunInOrderAndEndOnFinishPage) {
   EXPECT_EQ(install({}), InstallOutcome::kInstalled);
   EXPECT_EQ(steps_, (std::vector<std::string>{"extract " + system_.path + " C:\\App pw", "shortcuts", "uninstaller",
-                                              "registry", "runs"}));
+                                              "registry", "runs", "seal"}));
   EXPECT_EQ(view_.page, InstallView::kFinishPage);
   ASSERT_EQ(view_.finishOptions.size(), 1u);
   EXPECT_EQ(view_.finishOptions[0].caption, "Run");
@@ -66,7 +68,7 @@ TEST_F(InstallEngineTest, UninstallerOnlyWhenAskedForWithOne) {
     steps_.clear();
     install({});
     EXPECT_EQ(std::count(steps_.begin(), steps_.end(), "uninstaller"), 0) << value;
-    EXPECT_EQ(steps_.back(), "runs");
+    EXPECT_EQ(steps_.back(), "runs");  // no record, no seal
   }
 }
 
@@ -100,22 +102,61 @@ TEST_F(InstallEngineTest, FailedExtractionRegistersNothing) {
   EXPECT_NE(view_.page, InstallView::kFinishPage);
 }
 
-TEST_F(InstallEngineTest, PayloadCopyIsRepairedThenDeleted) {
-  // A temporary copy: the 19-byte opening pattern, then the archive with its
-  // signature's second byte changed.
-  state_.payloadPath = scratch_.fs().tempFolder() + "1f.tmp.7zzul";
-  const Bytes archive = Bytes(kSevenZipSignature).replace(1, 1, "Z") + "rest";
-  ASSERT_TRUE(writeWholeFile(scratch_.fs(), state_.payloadPath, Bytes(kPayloadOpen) + '\x01' + archive));
+// A failed install (a damaged payload, an entry refused halfway) takes away
+// what it wrote: the machine is as before, but for the contents of files it
+// overwrote.
+TEST_F(InstallEngineTest, FailedExtractionRemovesWhatItAdded) {
+  FileSystem& fs = scratch_.fs();
+  const Text earlier = scratch_.path() + "Earlier";
+  for (const Text& folder : {earlier, earlier + "\\keep", earlier + "\\sub"}) ASSERT_TRUE(fs.createDirectory(folder));
+  ASSERT_TRUE(writeWholeFile(fs, earlier + "\\old.txt", "old"));
+  ASSERT_TRUE(writeWholeFile(fs, earlier + "\\sub\\mine.txt", "mine"));
+  for (const Text& installDir : {earlier, scratch_.path() + "Vendor\\Product"}) {
+    SCOPED_TRACE(installDir);
+    state_.installDir = installDir;
+    InstallEngine engine(platform_, state_, view_,
+                         [&](FileSystem&, const Text&, const Text& to, const Text&, const auto& progress) {
+                           makeFolders(fs, to + "\\empty\\folder");  // a folder entry: no notification
+                           for (const char* name : {"old.txt", "new.txt", "sub\\deep\\x.dat", "sub\\y.dat"}) {
+                             const Text path = to + "\\" + name;
+                             progress(path, 0);
+                             makeFolders(fs, folderOf(path));
+                             EXPECT_TRUE(writeWholeFile(fs, path, "payload"));
+                             progress(path, 100);
+                           }
+                           return false;
+                         },
+                         {});
+    EXPECT_EQ(engine.runInstall(""), InstallOutcome::kExtractionFailed);
+  }
+  EXPECT_FALSE(fs.exists(scratch_.path() + "Vendor"));
+  for (const char* gone : {"\\new.txt", "\\sub\\deep", "\\sub\\y.dat", "\\empty"}) {
+    EXPECT_FALSE(fs.exists(earlier + gone)) << gone;
+  }
+  EXPECT_EQ(readWholeFile(fs, earlier + "\\old.txt"), "payload");  // overwritten, not removed
+  EXPECT_EQ(readWholeFile(fs, earlier + "\\sub\\mine.txt"), "mine");
+  EXPECT_TRUE(fs.isDirectory(earlier + "\\keep"));
+}
+
+TEST_F(InstallEngineTest, PayloadSectionIsReadInPlaceWithItsSignatureRepaired) {
+  // The setup file holds the archive with its signature's second byte
+  // changed between other bytes; the extractor sees the archive alone,
+  // repaired, and the setup file stays as it is.
+  const Bytes stored = Bytes(kSevenZipSignature).replace(1, 1, "Z") + "rest";
+  const Bytes setup = "stub" + stored + "config";
+  ASSERT_TRUE(writeWholeFile(scratch_.fs(), system_.path, setup));
+  state_.payloadOffset = 4;
+  state_.payloadSize = stored.size();
   Bytes seen;
   InstallEngine engine(platform_, state_, view_,
-                       [&](const Text& path, const Text&, const Text&, const auto&) {
-                         seen = readWholeFile(scratch_.fs(), path);
+                       [&](FileSystem& files, const Text& archive, const Text&, const Text&, const auto&) {
+                         seen = readWholeFile(files, archive);
                          return true;
                        },
                        {});
   engine.runInstall("");
-  EXPECT_EQ(seen.substr(19, 8), kSevenZipSignature);
-  EXPECT_FALSE(scratch_.fs().exists(state_.payloadPath));
+  EXPECT_EQ(seen, Bytes(kSevenZipSignature) + "rest");
+  EXPECT_EQ(readWholeFile(scratch_.fs(), system_.path), setup);
 }
 
 }  // namespace

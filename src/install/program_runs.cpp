@@ -20,17 +20,24 @@ Text withoutQuotes(std::string_view text) {
   return out;
 }
 
+
+// The separating space of `command`: the first space, or, when the command
+// begins with a double quote, the first space after the next double quote.
+// Spaces and double quotes are ASCII and never the trail byte of a GBK
+// character, so a byte search finds only real separators.
+size_t separatingSpace(std::string_view command) {
+  if (!command.empty() && command.front() == '"') {
+    const size_t closing = command.find('"', 1);
+    if (closing != std::string_view::npos) return command.find(' ', closing);
+  }
+  return command.find(' ');
+}
+
 }  // namespace
 
 CommandLaunch parseCommand(std::string_view command) {
-  // Spaces and double quotes are ASCII and never the trail byte of a GBK
-  // character, so a byte search finds only real separators.
   const bool quoted = !command.empty() && command.front() == '"';
-  size_t space = command.find(' ');
-  if (quoted) {
-    const size_t closing = command.find('"', 1);
-    if (closing != std::string_view::npos) space = command.find(' ', closing);
-  }
+  const size_t space = separatingSpace(command);
 
   Text program;
   CommandLaunch launch;
@@ -52,23 +59,52 @@ CommandLaunch parseCommand(std::string_view command) {
   return launch;
 }
 
-bool runCommand(ProcessRunner& runner, const Text& command, bool hideWindow, bool waitForExit) {
+Text resolveCommand(FileSystem& fs, const Text& command, const ProgramFolders& folders) {
+  const size_t space = separatingSpace(command);
+  const Text program = withoutQuotes(std::string_view(command).substr(0, space));
+  const Text rest = space == Text::npos ? Text() : command.substr(space);
+  if (program.empty() || (program.size() >= 2 && program[1] == ':') || program.compare(0, 2, "\\\\") == 0) {
+    return command;
+  }
+  const Text name = fileNameOf(program);
+  const Text withExtension = name.find('.') == Text::npos ? program + ".exe" : program;
+  std::vector<Text> candidates;
+  if (program.front() == '\\') {
+    if (folders.installDir.size() >= 2 && folders.installDir[1] == ':') {
+      candidates.push_back(folders.installDir.substr(0, 2) + withExtension);
+    }
+  } else {
+    for (const Text& folder : {folders.installDir, folders.systemFolder, folders.windowsFolder}) {
+      if (isAbsolutePath(folder)) candidates.push_back(withTrailingSlash(folder) + withExtension);
+    }
+  }
+  for (const Text& candidate : candidates) {
+    if (fs.exists(candidate) && !fs.isDirectory(candidate)) return "\"" + candidate + "\"" + rest;
+  }
+  return {};
+}
+
+bool runCommand(FileSystem& fs, ProcessRunner& runner, const Text& command, const ProgramFolders& folders,
+                bool hideWindow, bool waitForExit) {
   if (command.empty()) return false;
   const CommandLaunch launch = parseCommand(command);
   const WindowState window = hideWindow ? WindowState::kHidden : WindowState::kNormal;
   if (launch.throughShell) return runner.shellOpen(launch.file, launch.parameters, window, waitForExit);
-  return runner.createProcess(launch.commandLine, window, waitForExit ? ProcessWait::kUntilExit : ProcessWait::kUntilReady);
+  const Text resolved = resolveCommand(fs, launch.commandLine, folders);
+  if (resolved.empty()) return false;
+  return runner.createProcess(resolved, window, waitForExit ? ProcessWait::kUntilExit : ProcessWait::kUntilReady);
 }
 
-void runAfterInstall(Platform& platform, ProcessRunner& runner, const SetupState& state, const Text& installDir,
-                     const ActionReporter& reportAction) {
+void runAfterInstall(Platform& platform, ProcessRunner& runner, SpecialFolders& folders, const SetupState& state,
+                     const Text& installDir, const ActionReporter& reportAction) {
   const RunList& runs = state.runAfterExtract;
   const size_t count = std::min({runs.external.size(), runs.file.size(), runs.hideWindow.size(), runs.waitForExit.size()});
+  const ProgramFolders search{installDir, folders.systemFolder(), folders.windowsFolder()};
   for (size_t i = 0; i < count; ++i) {
     if (reportAction) reportAction(Text(kRunProgramPrefix) + runs.file[i]);
     Text command = isTrue(runs.external[i]) ? runs.file[i] : '"' + installDir + "\"\\" + runs.file[i];
     command = replaceAll(command, kInstallPathVariable, installDir);
-    runCommand(runner, command, runs.hideWindow[i], runs.waitForExit[i]);
+    runCommand(platform.fs, runner, command, search, runs.hideWindow[i], runs.waitForExit[i]);
   }
 
   const Text record = installDir + "\\" + Text(kUninstallRecordName);

@@ -52,12 +52,16 @@ TEST(ParseCommandTest, SplitsAsTheStarterDoes) {
 
 TEST(RunCommandTest, PassesShowStateAndWaitToTheStarter) {
   FakeProcessRunner runner;
-  EXPECT_TRUE(runCommand(runner, "tool.exe -a", true, false));
-  EXPECT_TRUE(runCommand(runner, "C:\\doc.txt", false, true));
-  EXPECT_FALSE(runCommand(runner, "", false, false));
+  MemoryFileSystem fs;
+  fs.files["C:\\App\\tool.exe"] = "MZ";
+  const ProgramFolders folders{"C:\\App", "", ""};
+  EXPECT_TRUE(runCommand(fs, runner, "tool.exe -a", folders, true, false));
+  EXPECT_TRUE(runCommand(fs, runner, "C:\\doc.txt", folders, false, true));
+  EXPECT_FALSE(runCommand(fs, runner, "", folders, false, false));
+  EXPECT_FALSE(runCommand(fs, runner, "missing.exe", folders, false, false));
   ASSERT_EQ(runner.runs.size(), 2u);
   EXPECT_FALSE(runner.runs[0].shell);
-  EXPECT_EQ(runner.runs[0].commandLine, "tool.exe -a");
+  EXPECT_EQ(runner.runs[0].commandLine, "\"C:\\App\\tool.exe\" -a");
   EXPECT_EQ(runner.runs[0].window, WindowState::kHidden);
   EXPECT_FALSE(runner.runs[0].waitForExit);
   EXPECT_TRUE(runner.runs[1].shell);
@@ -65,12 +69,50 @@ TEST(RunCommandTest, PassesShowStateAndWaitToTheStarter) {
   EXPECT_TRUE(runner.runs[1].waitForExit);
 
   runner.fail = true;
-  EXPECT_FALSE(runCommand(runner, "tool.exe", false, false));
+  EXPECT_FALSE(runCommand(fs, runner, "tool.exe", folders, false, false));
+}
+
+// A program named without a drive letter is looked for where the package
+// put it and in the system's own folders, never where the system would look
+// first: beside the running setup file (a download folder) or in the
+// current folder.
+TEST(ResolveCommandTest, NamesWithoutDriveAreLookedUpInTheInstallFolderThenTheSystem) {
+  MemoryFileSystem fs;
+  for (const char* file : {"C:\\App\\tool.exe", "C:\\App\\bin\\run.exe", "C:\\App\\setup", "C:\\Win\\Sys\\cmd.exe",
+                           "C:\\Win\\Sys\\tool.exe", "C:\\Win\\notepad.exe", "C:\\rooted.exe"}) {
+    fs.files[file] = "MZ";
+  }
+  fs.folders = {"C:\\App\\folder.exe"};
+  const ProgramFolders folders{"C:\\App", "C:\\Win\\Sys", "C:\\Win"};
+  struct Case {
+    const char* command;
+    const char* resolved;  // "" when it must not run
+  } cases[] = {
+      {"tool.exe /a", "\"C:\\App\\tool.exe\" /a"},   // the install folder wins over the system's
+      {"cmd.exe /c echo x", "\"C:\\Win\\Sys\\cmd.exe\" /c echo x"},
+      {"cmd /c echo x", "\"C:\\Win\\Sys\\cmd.exe\" /c echo x"},  // ".exe" added as the system does
+      {"\"notepad.exe\" a b", "\"C:\\Win\\notepad.exe\" a b"},
+      {"bin\\run.exe", "\"C:\\App\\bin\\run.exe\""},
+      {"\\rooted.exe x", "\"C:\\rooted.exe\" x"},           // the install folder's drive
+      {"setup", ""},                                       // only setup.exe would do
+      {"missing.exe /q", ""},
+      {"folder.exe", ""},
+      // Already explicit: left as they are.
+      {"D:\\tools\\x.exe /q", "D:\\tools\\x.exe /q"},
+      {"\"C:\\App\"\\tool.exe", "\"C:\\App\"\\tool.exe"},
+      {"\\\\server\\share\\x.exe", "\\\\server\\share\\x.exe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolveCommand(fs, c.command, folders), c.resolved) << c.command;
+  EXPECT_EQ(resolveCommand(fs, "cmd.exe", {"C:\\App", "", ""}), "");
 }
 
 class RunAfterInstallTest : public ::testing::Test {
  protected:
-  RunAfterInstallTest() : platform_{fs_, system_, registry_, ui_} {}
+  RunAfterInstallTest() : platform_{fs_, system_, registry_, ui_} {
+    folders_.system = "C:\\Windows\\System32";
+    folders_.windows = "C:\\Windows";
+    fs_.files["C:\\Windows\\System32\\regsvr32.exe"] = "MZ";
+  }
 
   static void add(RunList& list, const Text& external, const Text& file, bool hide, bool wait) {
     list.external.push_back(external);
@@ -79,7 +121,7 @@ class RunAfterInstallTest : public ::testing::Test {
     list.waitForExit.push_back(wait);
   }
   void run() {
-    runAfterInstall(platform_, runner_, state_, kDir, [this](const Text& line) { reports_.push_back(line); });
+    runAfterInstall(platform_, runner_, folders_, state_, kDir, [this](const Text& line) { reports_.push_back(line); });
   }
   Text record() { return kDir + "\\uninst.ini"; }
   Text recorded(const Text& key) {
@@ -93,6 +135,7 @@ class RunAfterInstallTest : public ::testing::Test {
   FakeUi ui_;
   Platform platform_;
   FakeProcessRunner runner_;
+  FixedSpecialFolders folders_;
   SetupState state_;
   std::vector<Text> reports_;
 };
@@ -114,7 +157,7 @@ TEST_F(RunAfterInstallTest, RunsEachEntryInOrderAfterReportingIt) {
   EXPECT_EQ(runner_.runs[0].window, WindowState::kHidden);
   EXPECT_TRUE(runner_.runs[0].waitForExit);
   EXPECT_FALSE(runner_.runs[1].shell);
-  EXPECT_EQ(runner_.runs[1].commandLine, "regsvr32 " + kDir + "\\x.dll");
+  EXPECT_EQ(runner_.runs[1].commandLine, "\"C:\\Windows\\System32\\regsvr32.exe\" " + kDir + "\\x.dll");
   EXPECT_EQ(runner_.runs[2].file, "C:\\%installpath%.txt");
   EXPECT_EQ(runner_.runs[3].file, kDir + "\\readme.txt");
 }

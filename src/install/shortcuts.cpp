@@ -28,6 +28,16 @@ void removeFoldersBelow(FileSystem& fs, const Text& folder) {
   }
 }
 
+void listBelow(FileSystem& fs, const Text& folder, int depth, std::vector<Text>* out) {
+  if (depth > kMaxFolderDepth) return;
+  for (const DirEntry& entry : fs.list(folder)) {
+    if (!entry.isDirectory) continue;
+    const Text child = folder + "\\" + entry.name;
+    if (!isLinkedFolder(fs, child)) listBelow(fs, child, depth + 1, out);
+    out->push_back(child);
+  }
+}
+
 bool isDriveRoot(const Text& path) { return path.size() == 2 && path[1] == ':'; }
 
 }  // namespace
@@ -76,6 +86,12 @@ bool removeEmptyTree(FileSystem& fs, const Text& folder) {
   if (treeHasFiles(fs, path)) return false;
   removeFoldersBelow(fs, path);
   return fs.removeDirectory(path) || !fs.exists(path);
+}
+
+std::vector<Text> listFoldersDepthFirst(FileSystem& fs, const Text& folder) {
+  std::vector<Text> out;
+  listBelow(fs, withoutTrailingSlash(folder), 0, &out);
+  return out;
 }
 
 void makeFolders(FileSystem& fs, const Text& folder) {

@@ -60,6 +60,12 @@ bool treeHasFiles(FileSystem& fs, const Text& folder);
 // the folder is gone afterwards.
 bool removeEmptyTree(FileSystem& fs, const Text& folder);
 
+// The subfolders of `folder` depth first, each folder's subfolders before
+// the folder itself, as full paths without a trailing "\". Stops descending
+// below kMaxFolderDepth levels and at linked folders (junctions), which are
+// listed but not walked into.
+std::vector<Text> listFoldersDepthFirst(FileSystem& fs, const Text& folder);
+
 // Creates `folder` and its missing parents, best effort.
 void makeFolders(FileSystem& fs, const Text& folder);
 

@@ -6,10 +6,11 @@
 
 namespace zul {
 
-// Deletes the data folder with everything in it, unless it is the program's
-// own folder (test mode), and, with `deletePayloadCopy`, the payload copy
-// when it lies in the temporary folder but not in the program's own folder. Never removes an empty path or a
-// drive root. Best effort: what cannot be removed stays.
-void cleanupTemporaryFiles(Platform& platform, const SetupState& state, bool deletePayloadCopy);
+// Deletes the data folder with everything in it when it is a folder of the
+// kind start-up makes (removeTemporaryFolder: one plain folder directly
+// inside the temporary folder, not a link) and not the program's own folder
+// (test mode). Any other data folder (empty, the own folder, one a name like
+// ".." reaches) is left alone. Best effort: what cannot be removed stays.
+void cleanupTemporaryFiles(Platform& platform, const SetupState& state);
 
 }  // namespace zul

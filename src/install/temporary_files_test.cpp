@@ -36,25 +36,11 @@ class CleanupTest : public ::testing::Test {
 TEST_F(CleanupTest, RemovesDataFolderButNeverTheProgramsOwn) {
   SetupState state;
   state.dataDir = makeTree(fs().tempFolder() + "1a2b.tmp");
-  cleanupTemporaryFiles(platform_, state, false);
+  cleanupTemporaryFiles(platform_, state);
   EXPECT_FALSE(fs().exists(state.dataDir));
 
   state.dataDir = scratch_.path() + "APP\\";  // test mode: the own folder, any case
-  cleanupTemporaryFiles(platform_, state, false);
-  EXPECT_TRUE(fs().exists(system_.path));
-}
-
-TEST_F(CleanupTest, PayloadCopyGoesOnlyWhenAskedAndInTemporaryFolder) {
-  SetupState state;
-  state.payloadPath = fs().tempFolder() + "5.tmp.7zzul";
-  writeWholeFile(fs(), state.payloadPath, "copy");
-  cleanupTemporaryFiles(platform_, state, false);
-  EXPECT_TRUE(fs().exists(state.payloadPath));
-  cleanupTemporaryFiles(platform_, state, true);
-  EXPECT_FALSE(fs().exists(state.payloadPath));
-
-  state.payloadPath = system_.path;  // the setup file itself
-  cleanupTemporaryFiles(platform_, state, true);
+  cleanupTemporaryFiles(platform_, state);
   EXPECT_TRUE(fs().exists(system_.path));
 }
 
@@ -78,6 +64,27 @@ TEST(RemoveTree, RemovesPlantedLinksWithoutWalkingThem) {
   EXPECT_TRUE(fs.files.empty());
   EXPECT_TRUE(fs.folders.empty());
   EXPECT_EQ(fs.outside, (std::map<Text, Bytes>{{data + "\\junction\\precious.doc", "theirs"}}));
+}
+
+// The data folder is removed with everything in it: only a folder of the
+// kind start-up makes qualifies, never one a name like ".." reaches.
+TEST_F(CleanupTest, DataFolderOutsideTheTemporaryFolderStays) {
+  const Text temp = fs().tempFolder();
+  const Text above = withoutTrailingSlash(folderOf(withoutTrailingSlash(temp)));
+  ASSERT_TRUE(writeWholeFile(fs(), above + "\\precious.txt", "x"));
+  makeTree(temp + "keep.tmp");
+  makeTree(scratch_.path() + "other");
+  for (const Text& dataDir : {temp + "..\\", temp + "a\\..\\..\\", temp, temp + ".\\", Text("data\\"),
+                              temp + "keep.tmp\\sub\\", scratch_.path() + "other\\"}) {
+    SetupState state;
+    state.dataDir = dataDir;
+    cleanupTemporaryFiles(platform_, state);
+    EXPECT_TRUE(fs().exists(above + "\\precious.txt")) << dataDir;
+    EXPECT_TRUE(fs().exists(temp + "keep.tmp\\sub\\ro.txt")) << dataDir;
+    EXPECT_TRUE(fs().exists(scratch_.path() + "other\\data.ini")) << dataDir;
+  }
+  ASSERT_TRUE(fs().removeFile(above + "\\precious.txt"));
+  EXPECT_TRUE(removeTree(fs(), temp + "keep.tmp"));
 }
 
 }  // namespace

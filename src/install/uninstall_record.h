@@ -24,5 +24,9 @@ inline constexpr std::string_view kFileListBlock = "\xD0\xB6\xD4\xD8\xC2\xB7\xBE
 inline constexpr std::string_view kRegistrationKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 inline constexpr std::string_view kSmallImageValue = "\xBD\xE7\xC3\xE6\xD0\xA1\xCD\xBC\xC6\xAC";  // 界面小图片
 inline constexpr std::string_view kLargeImageValue = "\xBD\xE7\xC3\xE6\xB4\xF3\xCD\xBC\xC6\xAC";  // 界面大图片
+// The SHA-256 of the finished "uninst.ini" in lower-case hexadecimal: the
+// registration lies under HKEY_LOCAL_MACHINE, which only administrators can
+// write, while the install folder may be open to every user.
+inline constexpr std::string_view kRecordDigestValue = "UninstallRecordSha256";
 
 }  // namespace zul::uninstall_record

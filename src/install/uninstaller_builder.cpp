@@ -5,11 +5,14 @@
 #include <thread>
 
 #include "config/ini_file.h"
+#include "config/uninstall_ini.h"
 #include "config/variables.h"
+#include "install/record_seal.h"
 #include "install/registry_entries.h"
 #include "install/uninstall_record.h"
 #include "install/version_resource.h"
 #include "startup/setup_package.h"
+#include "startup/temporary_folder.h"
 
 namespace zul {
 namespace {
@@ -79,16 +82,23 @@ Text shortcutRecordValue(const ShortcutRecord& shortcut) {
 void runPacker(UninstallerServices& services, const SetupState& state, const Text& file, bool pack) {
   if (state.packerImage.empty()) return;
   Platform& p = services.platform;
-  const Text temp = p.fs.tempFolder();
-  writeWholeFile(p.fs, temp + "upx1.exe", state.packerImage);
-  const Text command = "\"" + temp + "\\upx1.exe\" " + (pack ? "--no-color -q -1" : "-d -q") + " \"" + file + "\"";
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    services.processes.createProcess(command, WindowState::kHidden, ProcessWait::kUntilExit);
-    done = true;
-  });
-  while (!done) p.system.waitWithMessages(50);
-  worker.join();
+  // A folder of this run alone, and a copy that cannot change until the
+  // packer has run: a program planted under the packer's name would
+  // otherwise run in its place, with this program's rights.
+  const Text folder = createFreshFolder(p);
+  if (folder.empty()) return;
+  const Text packer = folder + "upx1.exe";
+  if (auto locked = writeLockedFile(p.fs, packer, state.packerImage)) {
+    const Text command = "\"" + packer + "\" " + (pack ? "--no-color -q -1" : "-d -q") + " \"" + file + "\"";
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      services.processes.createProcess(command, WindowState::kHidden, ProcessWait::kUntilExit);
+      done = true;
+    });
+    while (!done) p.system.waitWithMessages(50);
+    worker.join();
+  }
+  removeTree(p.fs, folder);
 }
 
 int replaceIconGroup(UninstallerServices& services, const Text& iconFile, const Text& exe, const Text& groupName,
@@ -124,12 +134,22 @@ void generateUninstaller(UninstallerServices& services, SetupState& state, Text&
   const Text uninstaller = state.installDir + "\\" + Text(record::kUninstallerName);
   const Text recordPath = state.installDir + "\\" + Text(record::kFileName);
 
+  // An earlier install's record keeps the keys this one does not rewrite,
+  // and the seal at the end vouches for all of it: it is carried over only
+  // when it is the record that install sealed, not one someone wrote into
+  // the folder since.
+  Bytes earlier;
+  if (readUninstallIni(p.fs, recordPath, &earlier) != UninstallIniStatus::kMissing &&
+      !isSealedRecord(p.registry, state.productName, earlier)) {
+    p.fs.removeFile(recordPath);
+  }
   writeRecord(p.fs, state);
-  writeRegistration(p.registry, state);
+  // Without a name the values would land in the list key itself, among
+  // every other product's keys.
+  if (!state.productName.empty()) writeRegistration(p.registry, state);
   if (services.reportAction) services.reportAction(Text(kBuildingUninstaller) + uninstaller);
 
   SectionReader io(p.fs);
-  io.pumpMessages = [&p] { p.ui.pumpMessages(); };
   Bytes stub = readStubPart(io, p.system.ownPath(), kPackageModeOpen);
   // A program without appended sections is all stub (a test run of the bare
   // stub); an empty uninstaller would be no program at all.

@@ -25,13 +25,18 @@ struct UninstallerServices {
 // Builds all three into state.installDir and appends "uninst.ini" and
 // "uninst.exe" to `installedFileList`, which it stores in the record's file
 // list block. Best effort: a failed item is left incomplete and the later
-// ones are still attempted.
+// ones are still attempted. Without a product name there is no
+// registration. An earlier "uninst.ini" keeps the keys that are not
+// rewritten only when it is the record the earlier install sealed
+// (isSealedRecord); any other is replaced whole.
 void generateUninstaller(UninstallerServices& services, SetupState& state, Text& installedFileList);
 
-// Runs the package's executable packer (state.packerImage, written to the
-// temporary folder as "upx1.exe") over `file` on a worker thread while this
-// thread keeps processing window messages; `pack` false unpacks. Does
-// nothing when the package carries no packer.
+// Runs the package's executable packer (state.packerImage, written as
+// "upx1.exe" into a folder created fresh in the temporary folder, checked
+// and kept from change while it runs) over `file` on a worker thread while
+// this thread keeps processing window messages; `pack` false unpacks. The
+// folder is removed afterwards. Does nothing when the package carries no
+// packer or its copy cannot be made.
 void runPacker(UninstallerServices& services, const SetupState& state, const Text& file, bool pack);
 
 // Replaces the icon group `groupName` of `exe` (and its images, RT_ICON 1

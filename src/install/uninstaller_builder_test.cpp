@@ -4,6 +4,8 @@
 
 #include "config/data_block.h"
 #include "config/ini_file.h"
+#include "config/package_config.h"
+#include "install/record_seal.h"
 #include "install/uninstall_record.h"
 #include "platform/test_support/fake_install_adapters.h"
 #include "platform/test_support/fake_platform.h"
@@ -106,6 +108,30 @@ TEST_F(UninstallerBuilderTest, RecordRegistrationAndProgram) {
   EXPECT_TRUE(processes_.runs.empty()) << "no packer in this package";
 }
 
+// A reinstall keeps the keys of the earlier record that it does not
+// rewrite, and then seals the whole: only the record the earlier install
+// sealed is carried over, not what someone wrote into the folder since.
+TEST_F(UninstallerBuilderTest, EarlierRecordIsCarriedOverOnlyWhenSealed) {
+  const Text path = state_.installDir + "\\uninst.ini";
+  const Text commands = "\xD0\xB6\xD4\xD8\xCA\xB1\xD4\xCB\xD0\xD0\xC3\xFC\xC1\xEE";  // 卸载时运行命令
+  const Bytes earlier = "[" + Text(record::kSection) + "]\r\n" + Text(record::kShortcutPrefix) + "9=C:\\Old.lnk\r\n[" +
+                        commands + "]\r\n" + Text(keys::kCountKey) + "=1\r\n";
+  for (const bool sealed : {true, false}) {
+    SCOPED_TRACE(sealed ? "sealed" : "not sealed");
+    ASSERT_TRUE(writeWholeFile(fs(), path, earlier));
+    registry_.strings.clear();
+    if (sealed) {
+      registry_.strings[{RegistryRoot::kLocalMachine, Text(record::kRegistrationKey) + "P", "UninstallRecordSha256"}] =
+          recordDigest(earlier);
+    }
+    Text files;
+    generateUninstaller(services_, state_, files);
+    EXPECT_EQ(key(Text(record::kShortcutPrefix) + "9"), sealed ? "C:\\Old.lnk" : "");
+    EXPECT_EQ(readProfileString(fs(), path, commands, Text(keys::kCountKey)), sealed ? "1" : "");
+    EXPECT_EQ(key(record::kProductName), "P");
+  }
+}
+
 TEST_F(UninstallerBuilderTest, IconGroupReplacesImagesFromOne) {
   // An icon file with three images of 4, 5 and 6 bytes.
   Bytes ico("\0\0\1\0\3\0", 6);
@@ -140,17 +166,44 @@ TEST_F(UninstallerBuilderTest, IconGroupReplacesImagesFromOne) {
   EXPECT_EQ(resources_.updates.size(), 1u);
 }
 
-TEST_F(UninstallerBuilderTest, PackerRunsAroundTheResourceEdits) {
+// The packer runs with the installer's rights: it is written into a folder
+// made for the run, never under a fixed name in the temporary folder, where
+// a program planted under that name would run in its place.
+TEST_F(UninstallerBuilderTest, PackerRunsFromAFolderOfItsOwnAroundTheResourceEdits) {
   state_.packerImage = "packer bytes";
+  const Text temp = fs().tempFolder();
+  ASSERT_TRUE(writeWholeFile(fs(), temp + "upx1.exe", "planted"));
+  std::vector<Text> packers, found;  // each run's program and what its file held then
+  processes_.onRun = [&](const FakeProcessRunner::Run& run) {
+    packers.push_back(run.commandLine.substr(1, run.commandLine.find('"', 1) - 1));
+    found.push_back(readWholeFile(fs(), packers.back()));
+  };
   Text files;
   generateUninstaller(services_, state_, files);
   ASSERT_EQ(processes_.runs.size(), 2u);
-  const Text temp = fs().tempFolder();
   const Text uninstaller = state_.installDir + "\\uninst.exe";
-  EXPECT_EQ(processes_.runs[0].commandLine, "\"" + temp + "\\upx1.exe\" -d -q \"" + uninstaller + "\"");
-  EXPECT_EQ(processes_.runs[1].commandLine, "\"" + temp + "\\upx1.exe\" --no-color -q -1 \"" + uninstaller + "\"");
+  EXPECT_EQ(processes_.runs[0].commandLine, "\"" + packers[0] + "\" -d -q \"" + uninstaller + "\"");
+  EXPECT_EQ(processes_.runs[1].commandLine, "\"" + packers[1] + "\" --no-color -q -1 \"" + uninstaller + "\"");
   EXPECT_EQ(processes_.runs[0].window, WindowState::kHidden);
-  EXPECT_EQ(readWholeFile(fs(), temp + "upx1.exe"), "packer bytes");
+  EXPECT_EQ(found, (std::vector<Text>{"packer bytes", "packer bytes"}));
+  for (const Text& packer : packers) {
+    EXPECT_EQ(fileNameOf(packer), "upx1.exe");
+    EXPECT_EQ(folderOf(folderOf(packer)) + "\\", temp) << packer;
+    EXPECT_FALSE(fs().exists(folderOf(packer))) << "the packer's folder stays";
+  }
+  EXPECT_EQ(readWholeFile(fs(), temp + "upx1.exe"), "planted");
+}
+
+// Without a product name the registration's values would land in the list
+// of every product itself.
+TEST_F(UninstallerBuilderTest, NoRegistrationWithoutProductName) {
+  state_.productName.clear();
+  Text files;
+  generateUninstaller(services_, state_, files);
+  EXPECT_EQ(registry_.writes, 0);
+  EXPECT_TRUE(registry_.strings.empty());
+  EXPECT_TRUE(registry_.binaries.empty());
+  EXPECT_TRUE(fs().exists(state_.installDir + "\\uninst.exe"));
 }
 
 TEST_F(UninstallerBuilderTest, BareStubBecomesTheWholeUninstaller) {

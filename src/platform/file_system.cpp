@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
+
 namespace zul {
 
 Bytes readWholeFile(FileSystem& fs, const Text& path) {
@@ -16,6 +18,20 @@ bool writeWholeFile(FileSystem& fs, const Text& path, std::string_view data) {
   return file && file->writeAt(0, data.data(), data.size());
 }
 
+std::unique_ptr<RandomFile> writeLockedFile(FileSystem& fs, const Text& path, std::string_view data) {
+  if (!writeWholeFile(fs, path, data)) return nullptr;
+  auto locked = fs.open(path, OpenMode::kReadLocked);
+  uint64_t size = 0;
+  if (!locked || !locked->size(&size) || size != data.size()) return nullptr;
+  Bytes chunk(std::min<size_t>(data.size(), size_t{1} << 20), '\0');
+  for (size_t at = 0; at < data.size();) {
+    const size_t got = locked->readAt(at, chunk.data(), std::min(chunk.size(), data.size() - at));
+    if (got == 0 || data.compare(at, got, chunk, 0, got) != 0) return nullptr;
+    at += got;
+  }
+  return locked;
+}
+
 Text folderOf(const Text& path) {
   const size_t at = lastSeparatorGbk(path);
   return at == Text::npos ? Text() : path.substr(0, at);
@@ -24,6 +40,12 @@ Text folderOf(const Text& path) {
 Text fileNameOf(const Text& path) {
   const size_t at = lastSeparatorGbk(path);
   return at == Text::npos ? path : path.substr(at + 1);
+}
+
+bool isAbsolutePath(const Text& path) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const bool drive = path.size() >= 3 && letter(path[0]) && path[1] == ':' && path[2] == '\\';
+  return drive || (path.size() > 2 && path[0] == '\\' && path[1] == '\\');
 }
 
 Text withTrailingSlash(const Text& folder) {

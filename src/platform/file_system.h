@@ -26,6 +26,10 @@ class RandomFile {
   // Writes all `count` bytes at `offset`; offsets beyond the end extend the
   // file (the gap reads as zero bytes). False on any failure.
   virtual bool writeAt(uint64_t offset, const void* buffer, size_t count) = 0;
+  // Sets the last-write time (FILETIME units, see FileSystem) through this
+  // handle; later writes through it leave the time as set. False when the
+  // file was not opened for writing.
+  virtual bool setModificationTime(uint64_t filetime) = 0;
 };
 
 enum class OpenMode {
@@ -33,6 +37,9 @@ enum class OpenMode {
   kWrite,           // existing file, write access, others may read and write
   kReadWriteExclusive,  // existing file, read and write access, no sharing
   kCreate,          // create or truncate, write access
+  kCreateNew,       // create a file that does not exist yet, write access; fails when it exists
+  kReadLocked,      // existing file, read access; others may read it, but not
+                    // write, delete or rename it while this handle lives
 };
 
 struct DirEntry {
@@ -61,6 +68,10 @@ class FileSystem {
   virtual bool isDirectory(const Text& path) = 0;
   // One level; true also when the folder already exists.
   virtual bool createDirectory(const Text& path) = 0;
+  // One level, only when nothing of that name exists: false when a file, a
+  // folder or a link is there already (the check and the creation are one
+  // step), or the folder cannot be created.
+  virtual bool createNewDirectory(const Text& path) = 0;
   virtual bool removeFile(const Text& path) = 0;
   // Only an empty folder.
   virtual bool removeDirectory(const Text& path) = 0;
@@ -88,10 +99,21 @@ Bytes readWholeFile(FileSystem& fs, const Text& path);
 // Creates or replaces the file with `data`. False on failure.
 bool writeWholeFile(FileSystem& fs, const Text& path, std::string_view data);
 
+// Writes `data` to `path` (created or replaced), then opens the file again
+// with OpenMode::kReadLocked and reads it back. Null when a step failed or
+// the file no longer holds exactly `data` (someone changed it in between).
+// While the returned handle lives the file cannot change: a program started
+// from it is the one this program wrote.
+std::unique_ptr<RandomFile> writeLockedFile(FileSystem& fs, const Text& path, std::string_view data);
+
 // The folder part of a path without the trailing "\" ("C:\a\b.exe" gives
 // "C:\a"), and the name part ("b.exe"). DBCS-aware.
 Text folderOf(const Text& path);
 Text fileNameOf(const Text& path);
+// True for "X:\..." (a drive letter, a colon, a backslash) and
+// "\\server\share...": a path that does not depend on the current drive or
+// folder.
+bool isAbsolutePath(const Text& path);
 // `folder` with a "\" appended unless it already ends with one (DBCS-aware),
 // and without it.
 Text withTrailingSlash(const Text& folder);

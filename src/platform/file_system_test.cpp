@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "config/memory_file_system.h"
 
 namespace zul {
@@ -35,6 +37,30 @@ TEST(RemoveTree, ALinkThatCannotBeRemovedIsReportedAndLeftAlone) {
   EXPECT_FALSE(removeTree(fs, data));
   EXPECT_EQ(fs.files, (std::map<Text, Bytes>{{data + "\\precious.doc", "theirs"}}));
   EXPECT_TRUE(fs.outside.empty());
+}
+
+// Someone changes the file between its writing and its locking.
+class ChangingFileSystem : public MemoryFileSystem {
+ public:
+  std::unique_ptr<RandomFile> open(const Text& path, OpenMode mode) override {
+    if (mode == OpenMode::kReadLocked && change) files[path] = *change;
+    return MemoryFileSystem::open(path, mode);
+  }
+  std::optional<Bytes> change;
+};
+
+TEST(WriteLockedFile, HandsOutTheLockOnlyForTheBytesItWrote) {
+  ChangingFileSystem fs;
+  const Bytes program = "MZ" + Bytes(3u << 20, 'p');  // more than one read chunk
+  EXPECT_TRUE(writeLockedFile(fs, "T:\\f\\a.exe", program));
+  EXPECT_EQ(fs.files["T:\\f\\a.exe"], program);
+  for (const Bytes& other : {Bytes("MZ"), program + "x", "MZ" + Bytes(3u << 20, 'q')}) {
+    fs.change = other;
+    EXPECT_FALSE(writeLockedFile(fs, "T:\\f\\a.exe", program)) << other.size();
+  }
+  fs.change.reset();
+  fs.failCreate = true;
+  EXPECT_FALSE(writeLockedFile(fs, "T:\\f\\b.exe", program));
 }
 
 }  // namespace

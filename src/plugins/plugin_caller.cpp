@@ -9,7 +9,8 @@ PluginCaller::PluginCaller(FileSystem& fs, PluginHost& host, Text pluginFolder)
     : fs_(fs), host_(host), folder_(std::move(pluginFolder)) {}
 
 void PluginCaller::loadPlugins(const Text& dataDir, RunMode runMode) {
-  if (folder_.empty()) return;
+  // Without a data folder the lists would be read from the current folder.
+  if (folder_.empty() || dataDir.empty()) return;
   const Bytes libraries = plainLibraryList(readWholeFile(fs_, dataDir + "ZULDLL.db"));
   const Bytes descriptors = readWholeFile(fs_, dataDir + "ZULDLL_s.ini");
   fs_.createDirectory(folder_);

@@ -60,7 +60,8 @@ class PluginCaller {
 
   // Reads "ZULDLL.db" and "ZULDLL_s.ini" of `dataDir` (ending with "\")
   // and performs the load-time call of every entry whose mode is
-  // `runMode` - 1 (0 installer, 1 uninstaller). Results are not used.
+  // `runMode` - 1 (0 installer, 1 uninstaller). Results are not used. An
+  // empty `dataDir` (no data folder) loads nothing.
   void loadPlugins(const Text& dataDir, RunMode runMode);
 
   // Calls export `name` of the module of `dll` with the arguments of

@@ -126,6 +126,18 @@ TEST_F(PluginCallerTest, UninstallerLoadsOnlyModeOne) {
   EXPECT_TRUE(none.modules().empty());
 }
 
+// Without a data folder the descriptor files' bare names would be read
+// from the current folder, and the DLLs they name loaded.
+TEST_F(PluginCallerTest, NothingLoadsWithoutADataFolder) {
+  host.dlls["MZ-a"] = {{"StartA", recorder("a")}};
+  writePackage(fs, {{"StartA", "0", "", "MZ-a"}});
+  for (const char* name : {"ZULDLL_s.ini", "ZULDLL.db"}) fs.files[name] = fs.files[kDataDir + name];
+  caller.loadPlugins("", RunMode::kInstaller);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(caller.modules().empty());
+  EXPECT_TRUE(host.loaded.empty());
+}
+
 TEST_F(PluginCallerTest, EventsReachEveryModuleInLoadOrder) {
   host.dlls["MZ-a"] = {{"S", recorder("a.S")}, {"keso_msg", recorder("a", 1)}};
   host.dlls["MZ-b"] = {{"S", recorder("b.S")}};  // no keso_msg

@@ -27,6 +27,7 @@ Status ByteSource::open(FileSystem& fs, const Text& path) {
 
 Status ByteSource::readAt(uint64_t offset, void* buffer, size_t count) {
   if (offset > total_ || count > total_ - offset) return Status::kTruncated;
+  std::lock_guard<std::mutex> lock(mutex_);
   auto* out = static_cast<uint8_t*>(buffer);
   // The last volume that starts at or before `offset`.
   auto it = std::upper_bound(volumes_.begin(), volumes_.end(), offset,

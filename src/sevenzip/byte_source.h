@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -19,7 +20,8 @@ class ByteSource {
 
   uint64_t size() const { return total_; }
   // Reads exactly `count` bytes at `offset`; kTruncated when they run past
-  // the end, kReadError on an I/O failure.
+  // the end, kReadError on an I/O failure. Safe to call from several
+  // threads: reads are serialised.
   [[nodiscard]] Status readAt(uint64_t offset, void* buffer, size_t count);
 
  private:
@@ -30,6 +32,7 @@ class ByteSource {
   };
   std::vector<Volume> volumes_;
   uint64_t total_ = 0;
+  std::mutex mutex_;  // a file's reads move its position
 };
 
 }  // namespace zul::sevenzip

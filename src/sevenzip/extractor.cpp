@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "sevenzip/crc32.h"
@@ -58,7 +60,8 @@ class Extraction {
   // it is unsafe, false without a failure when it is not selected.
   bool resolve(const FileEntry& f, Target* t);
   bool makeParents(const Text& path);
-  Text temporaryName(const Text& folder);
+  // A new file in `folder` under a name of its own; null when none can be made.
+  std::unique_ptr<RandomFile> createTemporary(const Text& folder, Text* name);
   Status extractFolder(ByteSource& source, const Archive& archive, size_t folderIndex);
   // Writes one file of `size` bytes read from `stream` (null for an empty
   // file). kCorrupt etc. from the stream end the folder; a write failure
@@ -74,6 +77,7 @@ class Extraction {
   bool cancelled_ = false;
   bool encrypted_ = false;  // the folder being extracted is encrypted
   std::vector<uint8_t> buffer_;
+  std::set<Text> knownFolders_;  // folders that exist: each is looked up once
 };
 
 bool Extraction::resolve(const FileEntry& f, Target* t) {
@@ -93,16 +97,21 @@ bool Extraction::resolve(const FileEntry& f, Target* t) {
 
 bool Extraction::makeParents(const Text& path) {
   const Text folder = folderOf(path);
-  if (folder.size() + 1 <= destination_.size()) return true;
-  if (fs_.isDirectory(folder)) return true;
-  return makeParents(folder) && fs_.createDirectory(folder);
+  if (folder.size() + 1 <= destination_.size() || knownFolders_.count(folder)) return true;
+  if (!fs_.isDirectory(folder) && !(makeParents(folder) && fs_.createDirectory(folder))) return false;
+  knownFolders_.insert(folder);
+  return true;
 }
 
-Text Extraction::temporaryName(const Text& folder) {
-  for (unsigned n = 0;; ++n) {
-    const Text name = folder + "\\zul~" + std::to_string(n) + ".tmp";
-    if (!fs_.exists(name)) return name;
+std::unique_ptr<RandomFile> Extraction::createTemporary(const Text& folder, Text* name) {
+  // Creating fails for a name that exists, which is then never touched.
+  for (unsigned n = 0; n < 1000; ++n) {
+    *name = folder + "\\zul~" + std::to_string(n) + ".tmp";
+    if (auto file = fs_.open(*name, OpenMode::kCreateNew)) return file;
+    if (!fs_.exists(*name)) break;  // not a name clash: the folder refuses files
   }
+  name->clear();
+  return nullptr;
 }
 
 Status Extraction::writeFile(Stream* stream, const FileEntry& f, const Target* t, bool* streamBroken) {
@@ -111,12 +120,9 @@ Status Extraction::writeFile(Stream* stream, const FileEntry& f, const Target* t
   bool writable = t != nullptr;
   if (t) {
     if (!notify(ExtractEvent::Kind::kBegin, *t, f.size, 0)) return Status::kCancelled;
-    writable = makeParents(t->path) && !fs_.isDirectory(t->path);
-    if (writable) {
-      temp = temporaryName(folderOf(t->path));
-      out = fs_.open(temp, OpenMode::kCreate);
-      writable = out != nullptr;
-    }
+    // A folder in the file's place fails the move below.
+    if (makeParents(t->path)) out = createTemporary(folderOf(t->path), &temp);
+    writable = out != nullptr;
   }
   uint64_t done = 0;
   uint32_t crc = 0;
@@ -136,18 +142,20 @@ Status Extraction::writeFile(Stream* stream, const FileEntry& f, const Target* t
       break;
     }
   }
+  // The time is set through the handle, after the last write.
+  if (writable && readStatus == Status::kOk && f.mtimeDefined) out->setModificationTime(f.mtime);
   out.reset();
   if (!t) return readStatus;
   Status result = readStatus;
   if (result == Status::kOk && f.crcDefined && crc != f.crc) result = Status::kCrcError;
   if (result == Status::kOk && !writable) result = Status::kWriteError;
-  if (result == Status::kOk) {
-    if (f.mtimeDefined) fs_.setModificationTime(temp, f.mtime);
+  if (result == Status::kOk && !fs_.moveFile(temp, t->path)) {
+    // A read-only file in the way is replaced too.
     uint32_t existing = 0;
-    if (fs_.getAttributes(t->path, &existing) && (existing & kAttributeReadOnly)) {
-      fs_.setAttributes(t->path, kAttributeNormal);
+    if (!fs_.getAttributes(t->path, &existing) || !(existing & kAttributeReadOnly) ||
+        !fs_.setAttributes(t->path, kAttributeNormal) || !fs_.moveFile(temp, t->path)) {
+      result = Status::kWriteError;
     }
-    if (!fs_.moveFile(temp, t->path)) result = Status::kWriteError;
   }
   if (result != Status::kOk) {
     if (!temp.empty()) fs_.removeFile(temp);
@@ -179,7 +187,8 @@ Status Extraction::extractFolder(ByteSource& source, const Archive& archive, siz
   const bool encrypted = folderIsEncrypted(archive.folders[folderIndex]);
   encrypted_ = encrypted;
   std::unique_ptr<Stream> stream;
-  Status s = openFolder(source, archive, folderIndex, options_.password, options_.limits, &stream);
+  const unsigned threads = options_.threads != 0 ? options_.threads : std::max(1u, std::thread::hardware_concurrency());
+  Status s = openFolder(source, archive, folderIndex, options_.password, options_.limits, &stream, threads);
   size_t i = 0;
   if (s == Status::kOk) {
     for (; i < files.size() && !cancelled_; ++i) {

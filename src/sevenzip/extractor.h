@@ -36,6 +36,10 @@ struct ExtractOptions {
   Text password;       // GBK; empty for none
   Limits limits;
   bool withPaths = true;  // false: every file goes straight into the destination folder
+  // Threads that decode independent LZMA2 blocks; 0: one per processor of
+  // the machine (a one-processor machine decodes on the calling thread).
+  // Files are written in order by the calling thread whatever the number.
+  unsigned threads = 0;
   // Entry names (GBK, '\' separated) to extract; null extracts everything.
   std::function<bool(const Text& entryName)> select;
   // Called for every event; returning false stops the extraction (kCancelled).

@@ -11,6 +11,7 @@
 #include "sevenzip/deflate_decoder.h"
 #include "sevenzip/lzma2_decoder.h"
 #include "sevenzip/lzma_decoder.h"
+#include "sevenzip/parallel_lzma2.h"
 #include "sevenzip/ppmd_decoder.h"
 #include "sevenzip/text_codec.h"
 
@@ -449,6 +450,7 @@ struct Builder {
   const Folder& folder;
   const Text& password;
   const Limits& limits;
+  unsigned threads;
   std::vector<bool> visiting;  // coders on the current path, against cycles
 
   // The coder that owns folder-wide output `out`, and the first input index of each coder.
@@ -469,18 +471,30 @@ struct Builder {
     return first;
   }
 
-  Status input(uint32_t in, std::unique_ptr<Stream>* stream) {
+  // The packed stream that feeds coder input `in` directly, if one does.
+  bool packedInput(uint32_t in, uint64_t* offset, uint64_t* size) const {
     for (const BindPair& b : folder.bindPairs) {
-      if (b.inIndex == in) return output(b.outIndex, stream);
+      if (b.inIndex == in) return false;
     }
     for (size_t p = 0; p < folder.packedStreams.size(); ++p) {
       if (folder.packedStreams[p] != in) continue;
       const uint64_t index = folder.firstPackStream + p;
-      if (index >= archive.packOffsets.size()) return Status::kCorrupt;
-      *stream = std::make_unique<PackStream>(source, archive.packOffsets[index], archive.packSizes[index]);
-      return Status::kOk;
+      if (index >= archive.packOffsets.size()) return false;
+      *offset = archive.packOffsets[index];
+      *size = archive.packSizes[index];
+      return true;
     }
-    return Status::kCorrupt;
+    return false;
+  }
+
+  Status input(uint32_t in, std::unique_ptr<Stream>* stream) {
+    for (const BindPair& b : folder.bindPairs) {
+      if (b.inIndex == in) return output(b.outIndex, stream);
+    }
+    uint64_t offset = 0, size = 0;
+    if (!packedInput(in, &offset, &size)) return Status::kCorrupt;
+    *stream = std::make_unique<PackStream>(source, offset, size);
+    return Status::kOk;
   }
 
   Status output(uint32_t out, std::unique_ptr<Stream>* stream) {
@@ -524,6 +538,13 @@ struct Builder {
       uint32_t dictionary = 0;
       if (props.size() != 1 || !lzma2DictionarySize(static_cast<uint8_t>(props[0]), &dictionary)) {
         return Status::kUnsupportedMethod;
+      }
+      uint64_t packOffset = 0, packSize = 0;
+      if (threads > 1 && packedInput(first, &packOffset, &packSize)) {
+        if (auto parallel = openParallelLzma2(source, packOffset, packSize, size, dictionary, threads, limits)) {
+          *stream = std::move(parallel);
+          return Status::kOk;
+        }
       }
       auto lz = std::make_unique<LzStream<Lzma2Decoder>>(std::move(in), size);
       if (Status s = lz->init(dictionary, limits); s != Status::kOk) return s;
@@ -623,12 +644,13 @@ bool folderIsEncrypted(const Folder& folder) {
 }
 
 Status openFolder(ByteSource& source, const Archive& archive, size_t folderIndex, const Text& password,
-                  const Limits& limits, std::unique_ptr<Stream>* stream) {
+                  const Limits& limits, std::unique_ptr<Stream>* stream, unsigned threads) {
   if (folderIndex >= archive.folders.size()) return Status::kCorrupt;
   const Folder& folder = archive.folders[folderIndex];
   const int main = folder.mainOutput();
   if (main < 0) return Status::kCorrupt;
-  Builder builder{source, archive, folder, password, limits, std::vector<bool>(folder.coders.size(), false)};
+  Builder builder{source,  archive, folder, password, limits,
+                  threads, std::vector<bool>(folder.coders.size(), false)};
   std::unique_ptr<Stream> out;
   if (Status s = builder.output(static_cast<uint32_t>(main), &out); s != Status::kOk) return s;
   *stream = std::make_unique<LimitedStream>(std::move(out), folder.unpackSize());

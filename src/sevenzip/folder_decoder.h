@@ -25,9 +25,12 @@ class Stream {
 // The main output of `archive.folders[folderIndex]`, exactly its unpack size
 // long. kUnsupportedMethod for a coder we do not have, kWrongPassword when
 // the folder is encrypted and `password` is empty, kOutOfMemory above
-// `limits`.
+// `limits`. With `threads` above 1, an LZMA2 coder that reads a packed
+// stream holding several independent blocks decodes them on that many
+// worker threads (see parallel_lzma2.h); the stream is then read from one
+// thread at a time as any other.
 [[nodiscard]] Status openFolder(ByteSource& source, const Archive& archive, size_t folderIndex, const Text& password,
-                                const Limits& limits, std::unique_ptr<Stream>* stream);
+                                const Limits& limits, std::unique_ptr<Stream>* stream, unsigned threads = 1);
 
 // True when some coder of the folder is the 7z AES coder.
 bool folderIsEncrypted(const Folder& folder);

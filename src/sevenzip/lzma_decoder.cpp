@@ -37,6 +37,8 @@ constexpr size_t kLenCoder = kAlign + 16;
 constexpr size_t kRepLenCoder = kLenCoder + kLenCoderSize;
 constexpr size_t kLiteral = kRepLenCoder + kLenCoderSize;
 constexpr size_t kLiteralCoderSize = 0x300;
+// The state after a literal.
+constexpr uint8_t kLiteralNextState[kNumStates] = {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 4, 5};
 
 // Inlined into the symbol loop: the decoder's time is spent here.
 #if defined(__GNUC__)
@@ -163,64 +165,77 @@ LzmaResult LzmaDecoder::decodeSymbols(LzWindow& window, size_t outLimit, const u
   uint16_t* const probs = probs_.data();
   uint8_t* const buf = window.buffer;
   const size_t cap = window.capacity;
-  size_t pos = window.pos;
-  size_t filled = window.filled;
+  const size_t startPos = window.pos;
+  size_t pos = startPos;
+  // The history a match may reach at `pos` is min(cap, pos + historyBase):
+  // the call never wraps, so the count needs no update per byte.
+  const size_t historyBase = window.filled - startPos;  // modulo 2^N
+  const auto history = [&](size_t at) { return std::min(cap, at + historyBase); };
+  // posState and the literal position only need the low bits of the
+  // position, which moves with `pos`.
+  const uint32_t positionBase = static_cast<uint32_t>(position_) - static_cast<uint32_t>(startPos);
+  unsigned prev = window.filled > 0 ? buf[pos == 0 ? cap - 1 : pos - 1] : 0;  // the last byte decoded
   unsigned state = state_;
   uint32_t rep0 = reps_[0], rep1 = reps_[1], rep2 = reps_[2], rep3 = reps_[3];
-  uint64_t position = position_;
   const unsigned pbMask = (1u << props_.pb) - 1;
   const unsigned lpMask = (1u << props_.lp) - 1;
   const unsigned lc = props_.lc;
   LzmaResult result = LzmaResult::kOk;
 
   while (pos < outLimit && (oneSymbol || static_cast<size_t>(end - rc.in) >= kMaxSymbolInput)) {
-    const unsigned posState = static_cast<unsigned>(position) & pbMask;
+    const uint32_t position = static_cast<uint32_t>(pos) + positionBase;
+    const unsigned posState = position & pbMask;
     if (rc.bit(probs[kIsMatch + state * kPosStatesMax + posState]) == 0) {
-      const unsigned prev = filled > 0 ? buf[pos == 0 ? cap - 1 : pos - 1] : 0;
-      uint16_t* lit = probs + kLiteral +
-                      kLiteralCoderSize * (((static_cast<unsigned>(position) & lpMask) << lc) + (prev >> (8 - lc)));
+      uint16_t* lit = probs + kLiteral + kLiteralCoderSize * (((position & lpMask) << lc) + (prev >> (8 - lc)));
       unsigned symbol = 1;
-      if (state >= 7) {
-        if (rep0 >= filled) {
+      if (state < 7) {
+        symbol = (symbol << 1) | rc.bit(lit[symbol]);
+        symbol = (symbol << 1) | rc.bit(lit[symbol]);
+        symbol = (symbol << 1) | rc.bit(lit[symbol]);
+        symbol = (symbol << 1) | rc.bit(lit[symbol]);
+        symbol = (symbol << 1) | rc.bit(lit[symbol]);
+        symbol = (symbol << 1) | rc.bit(lit[symbol]);
+        symbol = (symbol << 1) | rc.bit(lit[symbol]);
+        symbol = (symbol << 1) | rc.bit(lit[symbol]);
+      } else {
+        if (rep0 >= history(pos)) {
           result = LzmaResult::kDataError;
           break;
         }
-        const size_t from = pos > rep0 ? pos - rep0 - 1 : pos + cap - rep0 - 1;
-        unsigned matchByte = buf[from];
+        // The byte at rep0 guides the probabilities until the first bit
+        // that differs from it; `offs` is 0x100 while they agree and 0
+        // afterwards, so no branch depends on the comparison.
+        unsigned matchByte = buf[pos > rep0 ? pos - rep0 - 1 : pos + cap - rep0 - 1];
+        unsigned offs = 0x100;
         do {
-          const unsigned matchBit = (matchByte >> 7) & 1;
           matchByte <<= 1;
-          const unsigned b = rc.bit(lit[((1 + matchBit) << 8) + symbol]);
+          const unsigned matchBit = matchByte & offs;
+          const unsigned b = rc.bit(lit[offs + matchBit + symbol]);
           symbol = (symbol << 1) | b;
-          if (matchBit != b) break;
+          offs &= matchBit ^ ~(0u - b);  // matchBit when b is 1, ~matchBit when 0
         } while (symbol < 0x100);
       }
-      while (symbol < 0x100) symbol = (symbol << 1) | rc.bit(lit[symbol]);
-      buf[pos++] = static_cast<uint8_t>(symbol);
-      if (filled < cap) ++filled;
-      ++position;
-      state = state < 4 ? 0 : (state < 10 ? state - 3 : state - 6);
+      prev = symbol & 0xFF;
+      buf[pos++] = static_cast<uint8_t>(prev);
+      state = kLiteralNextState[state];
       if (oneSymbol) break;
       continue;
     }
 
     unsigned len;
     if (rc.bit(probs[kIsRep + state]) != 0) {
-      if (filled == 0) {
+      if (history(pos) == 0) {
         result = LzmaResult::kDataError;
         break;
       }
       if (rc.bit(probs[kIsRepG0 + state]) == 0) {
         if (rc.bit(probs[kIsRep0Long + state * kPosStatesMax + posState]) == 0) {
-          if (rep0 >= filled) {
+          if (rep0 >= history(pos)) {
             result = LzmaResult::kDataError;
             break;
           }
-          const size_t from = pos > rep0 ? pos - rep0 - 1 : pos + cap - rep0 - 1;
-          buf[pos] = buf[from];
-          ++pos;
-          if (filled < cap) ++filled;
-          ++position;
+          prev = buf[pos > rep0 ? pos - rep0 - 1 : pos + cap - rep0 - 1];
+          buf[pos++] = static_cast<uint8_t>(prev);
           state = state < 7 ? 9 : 11;
           if (oneSymbol) break;
           continue;
@@ -269,7 +284,7 @@ LzmaResult LzmaDecoder::decodeSymbols(LzWindow& window, size_t outLimit, const u
         break;
       }
     }
-    if (rep0 >= filled) {
+    if (rep0 >= history(pos)) {
       result = LzmaResult::kDataError;
       break;
     }
@@ -277,23 +292,26 @@ LzmaResult LzmaDecoder::decodeSymbols(LzWindow& window, size_t outLimit, const u
     const size_t distance = size_t{rep0} + 1;
     const size_t now = std::min<size_t>(len, outLimit - pos);
     const size_t from = pos >= distance ? pos - distance : pos + cap - distance;
-    if (from + now <= cap && (now <= 32 || distance < now)) {
-      // Short or overlapping: a forward byte copy repeats the pattern as LZ requires.
-      uint8_t* dst = buf + pos;
+    uint8_t* dst = buf + pos;
+    if (from + now <= cap) {
       const uint8_t* src = buf + from;
-      for (size_t i = 0; i < now; ++i) dst[i] = src[i];
-    } else if (distance >= now && from + now <= cap) {
-      memmove(buf + pos, buf + from, now);
+      size_t i = 0;
+      if (distance >= 8) {
+        // Eight bytes at a time: each piece reads only bytes written before
+        // it (or, from the window's far end, not yet overwritten).
+        for (; i + 8 <= now; i += 8) memmove(dst + i, src + i, 8);
+      }
+      // Shorter distances repeat the pattern byte by byte, as LZ requires.
+      for (; i < now; ++i) dst[i] = src[i];
     } else {
       size_t s = from;
       for (size_t i = 0; i < now; ++i) {
-        buf[pos + i] = buf[s];
+        dst[i] = buf[s];
         if (++s == cap) s = 0;
       }
     }
     pos += now;
-    filled = std::min(cap, filled + now);
-    position += now;
+    prev = buf[pos - 1];
     remainLen_ = len - now;
     if (oneSymbol) break;
   }
@@ -302,13 +320,13 @@ LzmaResult LzmaDecoder::decodeSymbols(LzWindow& window, size_t outLimit, const u
   code_ = rc.code;
   in = rc.in;
   window.pos = pos;
-  window.filled = filled;
+  window.filled = history(pos);
+  position_ += pos - startPos;
   state_ = state;
   reps_[0] = rep0;
   reps_[1] = rep1;
   reps_[2] = rep2;
   reps_[3] = rep3;
-  position_ = position;
   return result;
 }
 

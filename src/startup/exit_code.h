@@ -14,7 +14,10 @@ enum class ExitCode : uint32_t {
   kInstallFailed = 3,  // the payload could not be extracted (or no install folder): nothing was registered
   kUninstallVetoed = 4,  // a plug-in refused the uninstall; nothing was removed
   kUninstallFailed = 5,  // the uninstaller's copy in the temporary folder could not be run
-  kUninstallerDamaged = 6,  // the uninstaller lacks its companion data; nothing was removed
+  kUninstallerDamaged = 6,  // the uninstaller or its record is damaged or refused; nothing was removed
+  kInternalError = 7,  // an unexpected internal error (uncaught exception, abort); the outcome is unknown
+  kPackageDamaged = 8,  // not a complete setup file (no package data, no configuration, a bad product name); nothing was installed
+  kRecordMismatch = 9,  // the uninstall record does not match its registration: only files inside the install folder were removed
 };
 
 }  // namespace zul

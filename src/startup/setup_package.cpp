@@ -80,27 +80,24 @@ Bytes readRange(RandomFile& file, uint64_t from, uint64_t to) {
   return out;
 }
 
-Bytes readLocated(SectionReader& io, const Text& path, const SectionLocation& where) {
+}  // namespace
+
+Bytes readSection(SectionReader& io, const Text& path, const SectionLocation& where) {
   if (!where.found || where.size == 0) return {};
   auto file = io.fs.open(path, OpenMode::kRead);
   return file ? readRange(*file, where.offset, where.offset + where.size) : Bytes();
 }
 
-}  // namespace
-
 namespace {
 
-// The forward scan shared by the lookup and the payload copy. Once the
-// opening pattern is known, `onChunk(start, offset, bytes)` sees every chunk
-// from the one that holds it, with `start` the pattern's offset (chunks
-// overlap; the callee skips what it has seen)
-// and may stop the scan by returning false. `progress` is called after every
-// chunk without the closing pattern. The location is found=false when a
-// pattern is missing; `*stopped` tells a callback's stop from that.
+enum class ScanUntil { kOpening, kClosing };
+
+// The forward scan: the first opening pattern, then the first closing
+// pattern after it. Consecutive chunks overlap by the longer pattern less
+// one byte. Until kOpening, a found location has the content's offset and
+// size 0.
 SectionLocation scanForward(SectionReader& io, RandomFile& file, uint64_t size, std::string_view openMarker,
-                            std::string_view closeMarker,
-                            const std::function<bool(uint64_t start, uint64_t offset, std::string_view bytes)>& onChunk,
-                            const SectionProgress& progress, bool* stopped) {
+                            std::string_view closeMarker, ScanUntil until) {
   const Bytes open = pattern(openMarker), close = pattern(closeMarker);
   const PatternFinder openFinder(open), closeFinder(close);
   const uint64_t overlap = std::max(open.size(), close.size()) - 1;
@@ -118,23 +115,16 @@ SectionLocation scanForward(SectionReader& io, RandomFile& file, uint64_t size, 
         haveOpen = true;
         start = pos + at;
         searchFrom = at + open.size();
+        if (until == ScanUntil::kOpening) return {start + open.size(), 0, true};
       }
     } else if (start + open.size() > pos) {
       searchFrom = static_cast<size_t>(start + open.size() - pos);
     }
     if (haveOpen) {
-      if (onChunk && !onChunk(start, pos, buffer)) {
-        *stopped = true;
-        return {};
-      }
       const size_t at = closeFinder.first(buffer, searchFrom);
       if (at != std::string_view::npos) return {start + open.size(), pos + at - (start + open.size()), true};
     }
     if (pos + chunk >= size) break;
-    if (progress) {
-      if (io.pumpMessages) io.pumpMessages();
-      progress(static_cast<int>(static_cast<double>(pos + chunk) / static_cast<double>(size) * 100.0));
-    }
   }
   return {};
 }
@@ -145,37 +135,28 @@ SectionLocation locateSectionForward(SectionReader& io, const Text& path, std::s
                                      std::string_view closeMarker) {
   uint64_t size = 0;
   auto file = openNonEmpty(io, path, &size);
-  if (!file) return {};
-  bool stopped = false;
-  const SectionLocation where = scanForward(io, *file, size, openMarker, closeMarker, nullptr, nullptr, &stopped);
-  return where.found ? where : SectionLocation{};
+  return file ? scanForward(io, *file, size, openMarker, closeMarker, ScanUntil::kClosing) : SectionLocation{};
 }
 
 Bytes readSectionForward(SectionReader& io, const Text& path, std::string_view openMarker,
                          std::string_view closeMarker) {
-  return readLocated(io, path, locateSectionForward(io, path, openMarker, closeMarker));
+  return readSection(io, path, locateSectionForward(io, path, openMarker, closeMarker));
 }
 
-bool copySectionForward(SectionReader& io, const Text& path, std::string_view openMarker,
-                        std::string_view closeMarker, const Text& copyPath,
-                        const SectionProgress& progress) {
+SectionLocation locatePayloadSection(SectionReader& io, const Text& path, const SectionLocation& config) {
   uint64_t size = 0;
   auto file = openNonEmpty(io, path, &size);
-  if (!file) return false;
-  auto copy = io.fs.open(copyPath, OpenMode::kCreate);
-  if (!copy) return false;
-  bool started = false, stopped = false;
-  uint64_t copied = 0;  // file offset up to which the copy is written
-  const auto write = [&](uint64_t start, uint64_t offset, std::string_view bytes) {
-    if (!started) copied = start;
-    started = true;
-    const size_t from = static_cast<size_t>(copied - offset);
-    if (!copy->writeAt(copied - start, bytes.data() + from, bytes.size() - from)) return false;
-    copied = offset + bytes.size();
-    return true;
-  };
-  scanForward(io, *file, size, openMarker, closeMarker, write, progress, &stopped);
-  return started && !stopped;
+  if (!file) return {};
+  const SectionLocation open = scanForward(io, *file, size, kPayloadOpen, kPayloadClose, ScanUntil::kOpening);
+  if (!open.found) return {};
+  const Bytes close = pattern(kPayloadClose);
+  const uint64_t configHead = kConfigOpen.size() + 2;  // gap byte, marker, 0x01
+  if (config.found && config.offset >= configHead + close.size() &&
+      config.offset - configHead - close.size() >= open.offset) {
+    const uint64_t closeAt = config.offset - configHead - close.size();
+    if (readRange(*file, closeAt, closeAt + close.size()) == close) return {open.offset, closeAt - open.offset, true};
+  }
+  return scanForward(io, *file, size, kPayloadOpen, kPayloadClose, ScanUntil::kClosing);
 }
 
 SectionLocation locateSectionBackward(SectionReader& io, const Text& path, std::string_view openMarker,
@@ -219,7 +200,7 @@ SectionLocation locateSectionBackward(SectionReader& io, const Text& path, std::
 
 Bytes readSectionBackward(SectionReader& io, const Text& path, std::string_view openMarker,
                           std::string_view closeMarker) {
-  return readLocated(io, path, locateSectionBackward(io, path, openMarker, closeMarker));
+  return readSection(io, path, locateSectionBackward(io, path, openMarker, closeMarker));
 }
 
 bool findFirstPattern(SectionReader& io, const Text& path, std::string_view marker, uint64_t* offset) {

@@ -47,14 +47,10 @@ struct SectionReader {
   // Called between retries while a file reads as empty; the wait is bounded
   // by `emptyFileRetries` (the file then reads as holding no section).
   std::function<void()> waitBeforeRetry;
-  // Called before every progress report so the window stays responsive.
-  std::function<void()> pumpMessages;
   int emptyFileRetries = 50;
   uint64_t sectionChunk = kSectionChunk;
   uint64_t stubChunk = kStubChunk;
 };
-
-using SectionProgress = std::function<void(int percent)>;
 
 // Where a section's content lies in the file; `found` is false when either
 // pattern is missing.
@@ -69,20 +65,22 @@ SectionLocation locateSectionForward(SectionReader& io, const Text& path, std::s
 SectionLocation locateSectionBackward(SectionReader& io, const Text& path, std::string_view openMarker,
                                       std::string_view closeMarker);
 
+// Where the payload lies in a setup file whose configuration section is at
+// `config`: after the first payload opening pattern, up to the closing
+// pattern that ends the payload block right before the configuration block.
+// A payload that carries another setup file stored as it is holds that
+// file's markers too, so the first closing pattern after the opening one may
+// be the inner file's. Without the configuration section, or when no closing
+// pattern sits right before its block, up to the first closing pattern.
+SectionLocation locatePayloadSection(SectionReader& io, const Text& path, const SectionLocation& config);
+
+// The bytes of a located section; empty when it was not found.
+Bytes readSection(SectionReader& io, const Text& path, const SectionLocation& where);
+
 // The content between the first opening pattern and the first closing
 // pattern after it; empty when either is missing.
 Bytes readSectionForward(SectionReader& io, const Text& path, std::string_view openMarker,
                          std::string_view closeMarker);
-
-// Streams the section into a new file `copyPath`: the opening pattern, the
-// content, and the rest of the chunk in which the closing pattern lies. Used
-// for the payload, which is too large to hold in memory. `progress` (may be
-// empty) receives whole percents of the file scanned. False when the file
-// could not be read or the copy could not be written; a copy whose closing
-// pattern is missing runs to the end of the file and counts as written.
-bool copySectionForward(SectionReader& io, const Text& path, std::string_view openMarker,
-                        std::string_view closeMarker, const Text& copyPath,
-                        const SectionProgress& progress);
 
 // The content between the last closing pattern and the last opening pattern
 // before it, searching from the end of the file; empty when not found.

@@ -85,26 +85,43 @@ TEST_F(SetupPackageTest, ReadersGiveUpOnAFileThatStaysEmpty) {
   EXPECT_EQ(waits, 2 * io.emptyFileRetries);
 }
 
-TEST_F(SetupPackageTest, PayloadCopyHoldsPatternArchiveAndChunkTail) {
-  const Bytes payload = Bytes(kSevenZipSignature) + Bytes(500, 'a');
-  const Bytes file = setupFile(kInstallerMode, payload, "cfg");
-  write(at("setup.exe"), file);
-  const size_t openAt = file.find(Bytes(kPayloadOpen) + '\x01');
-  for (uint64_t chunk : {uint64_t{3}, uint64_t{50}, uint64_t{100000}}) {
-    SCOPED_TRACE(chunk);
-    auto io = reader(chunk);
-    std::vector<int> percents;
-    ASSERT_TRUE(copySectionForward(io, at("setup.exe"), kPayloadOpen, kPayloadClose, at("copy.7zzul"),
-                                   [&](int p) { percents.push_back(p); }));
-    const Bytes copy = read(at("copy.7zzul"));
-    // 19 pattern bytes, the archive, then at least the closing pattern.
-    ASSERT_GE(copy.size(), 19 + payload.size() + 19);
-    EXPECT_EQ(copy, file.substr(openAt, copy.size()));
-    EXPECT_EQ(copy.substr(19, payload.size()), payload);
-    EXPECT_EQ(copy.substr(19 + payload.size(), 19), Bytes(kPayloadClose) + '\x01');
-    for (size_t i = 1; i < percents.size(); ++i) EXPECT_GE(percents[i], percents[i - 1]);
-    for (int p : percents) EXPECT_LE(p, 100);
+// A payload that carries another setup file stored as it is holds that
+// file's markers; the payload still ends right before the configuration
+// block. Without that block, or when what precedes it is not a closing
+// pattern, the first closing pattern ends it.
+TEST_F(SetupPackageTest, PayloadEndsRightBeforeTheConfigurationBlock) {
+  const Bytes inner = setupFile(kInstallerMode, Bytes(kSevenZipSignature) + "inner", "inner cfg");
+  const Bytes payload = Bytes(kSevenZipSignature) + "head " + inner + Bytes(300, 't');
+  const Bytes whole = setupFile(kInstallerMode, payload, "cfg");
+  const Bytes cut = whole.substr(0, whole.rfind(sectionBlockHead(kConfigOpen)));
+  Bytes damaged = whole;
+  damaged[whole.rfind(sectionBlockHead(kConfigOpen)) - 1] = '';
+  const Bytes firstClose = payload.substr(0, payload.find(Bytes(kPayloadClose) + '\x01'));
+  struct Case {
+    const char* what;
+    const Bytes& file;
+    const Bytes& want;
+  } cases[] = {
+      {"whole", whole, payload},
+      {"no configuration block", cut, firstClose},
+      {"no closing pattern before it", damaged, firstClose},
+  };
+  for (const auto& c : cases) {
+    write(at("setup.exe"), c.file);
+    for (uint64_t chunk : {uint64_t{3}, uint64_t{50}, kSectionChunk}) {
+      SCOPED_TRACE(std::string(c.what) + " / " + std::to_string(chunk));
+      auto io = reader(chunk);
+      const SectionLocation config = locateSectionBackward(io, at("setup.exe"), kConfigOpen, kConfigClose);
+      const SectionLocation where = locatePayloadSection(io, at("setup.exe"), config);
+      ASSERT_TRUE(where.found);
+      EXPECT_EQ(where.offset, c.file.find(Bytes(kPayloadOpen) + '\x01') + 19);
+      EXPECT_EQ(readSection(io, at("setup.exe"), where), c.want);
+    }
   }
+  write(at("setup.exe"), "MZ no payload" + block(kConfigOpen, "cfg", kConfigClose));
+  auto io = reader();
+  EXPECT_FALSE(locatePayloadSection(io, at("setup.exe"), locateSectionBackward(io, at("setup.exe"), kConfigOpen,
+                                                                                 kConfigClose)).found);
 }
 
 TEST_F(SetupPackageTest, StubPartStopsBeforeGapByte) {

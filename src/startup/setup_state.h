@@ -74,6 +74,11 @@ struct SetupState {
   // Optional wizard pages, numbered from 1 as the pages are; [0] is unused.
   std::array<bool, 5> pageVisible{};
   Text payloadPath;
+  // Where the payload archive lies inside payloadPath: `payloadSize` bytes
+  // from `payloadOffset`, read in place; a size of 0 stands for the whole
+  // file (a volume, or a file without a payload section).
+  uint64_t payloadOffset = 0;
+  uint64_t payloadSize = 0;
   Text configArchivePassword;
   Text installMode;             // "直接安装", "后台安装" or empty
   int32_t finishPageMode = 0;   // 0 unset, 1 show, -1 do not show

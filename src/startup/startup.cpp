@@ -1,23 +1,22 @@
 #include "startup/startup.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "config/compressed_container.h"
 #include "config/data_block.h"
 #include "config/ini_file.h"
 #include "config/package_config.h"
+#include "config/uninstall_ini.h"
 #include "startup/command_line.h"
-#include "config/package_config.h"
 #include "startup/exit_code.h"
 #include "startup/payload_plan.h"
+#include "startup/temporary_folder.h"
 
 namespace zul {
 namespace {
 
 // GBK texts of this file.
 constexpr std::string_view kUninstallSection = "\xC8\xED\xBC\xFE\xD0\xB6\xD4\xD8\xC5\xE4\xD6\xC3";  // 软件卸载配置
-constexpr std::string_view kUninstallPathKey = "\xD0\xB6\xD4\xD8\xC2\xB7\xBE\xB6";  // 卸载路径
 constexpr std::string_view kUninstallNameKey = "\xC8\xED\xBC\xFE\xC3\xFB\xB3\xC6";  // 软件名称
 constexpr std::string_view kUninstallVersionKey = "\xC8\xED\xBC\xFE\xB0\xE6\xB1\xBE";  // 软件版本
 constexpr std::string_view kMissingVolume = "\xC8\xB1\xC9\xD9\xB7\xD6\xBE\xED\xCE\xC4\xBC\xFE:";  // 缺少分卷文件:
@@ -28,18 +27,21 @@ constexpr std::string_view kUninstallerSuffix = " - \xD0\xB6\xD4\xD8\xCF\xF2\xB5
 constexpr std::string_view kBrokenUninstaller =
     "\xD0\xB6\xD4\xD8\xB3\xCC\xD0\xF2\xCB\xF0\xBB\xB5\xA3\xAC\xCE\xDE\xB7\xA8\xD0\xB6\xD4\xD8\xA1\xA3";  // 卸载程序损坏，无法卸载。
 constexpr std::string_view kUninstallFailed = "\xD0\xB6\xD4\xD8\xCA\xA7\xB0\xDC";  // 卸载失败
+constexpr std::string_view kCopyNotRun =
+    "\xCE\xDE\xB7\xA8\xD4\xDA\xC1\xD9\xCA\xB1\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0\xD4\xCB\xD0\xD0\xD0\xB6\xD4\xD8\xB3"
+    "\xCC\xD0\xF2\xA1\xA3";  // 无法在临时文件夹中运行卸载程序。
+constexpr std::string_view kDamagedPackage =
+    "\xB0\xB2\xD7\xB0\xB0\xFC\xCB\xF0\xBB\xB5\xA3\xAC\xCE\xDE\xB7\xA8\xB0\xB2\xD7\xB0\xA1\xA3";  // 安装包损坏，无法安装。
+constexpr std::string_view kInstallFailed = "\xB0\xB2\xD7\xB0\xCA\xA7\xB0\xDC";  // 安装失败
 constexpr std::string_view kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr std::string_view kLargeImageValue = "\xBD\xE7\xC3\xE6\xB4\xF3\xCD\xBC\xC6\xAC";  // 界面大图片
 
 // Companion files of the uninstaller, in the order they are stored.
 constexpr std::string_view kCompanionFiles[] = {"ZULDLL_s.ini", "ZULDLL.db", "var_data.ini", "variable.ini"};
 
-std::atomic<uint32_t> temporaryNameCounter{0};
-
 SectionReader readerFor(StartupServices& s) {
   SectionReader io(s.platform.fs);
   io.waitBeforeRetry = [&s] { s.platform.system.waitWithMessages(100); };
-  io.pumpMessages = [&s] { s.platform.ui.pumpMessages(); };
   io.emptyFileRetries = s.emptyFileRetries;
   io.sectionChunk = s.sectionChunk;
   return io;
@@ -47,55 +49,79 @@ SectionReader readerFor(StartupServices& s) {
 
 Text ownFolder(Platform& p) { return folderOf(p.system.ownPath()); }
 
-void copyFile(FileSystem& fs, const Text& from, const Text& to) {
-  auto in = fs.open(from, OpenMode::kRead);
-  auto out = fs.open(to, OpenMode::kCreate);
-  uint64_t size = 0;
-  if (!in || !out || !in->size(&size)) return;
-  Bytes buffer(1 << 20, '\0');
-  for (uint64_t at = 0; at < size;) {
-    const size_t got = in->readAt(at, buffer.data(), buffer.size());
-    if (got == 0 || !out->writeAt(at, buffer.data(), got)) return;
-    at += got;
-  }
+Text quoted(const Text& s) { return "\"" + s + "\""; }
+
+// The end* helpers end the process (System::terminate does not return).
+
+void endDamagedUninstaller(Platform& p, const SetupState& state) {
+  // A silent uninstall has no one to close a message: its exit code tells.
+  if (!isSilentUninstall(state.args)) p.ui.showMessage(Text(kBrokenUninstaller), Text(kUninstallFailed));
+  p.system.terminate(static_cast<uint32_t>(ExitCode::kUninstallerDamaged));
 }
 
-Text quoted(const Text& s) { return "\"" + s + "\""; }
+// The copy could not be made or started: what was made for it goes.
+void endCopyNotRun(Platform& p, const SetupState& state) {
+  removeTree(p.fs, state.dataDir);
+  if (!isSilentUninstall(state.args)) p.ui.showMessage(Text(kCopyNotRun), Text(kUninstallFailed));
+  p.system.terminate(static_cast<uint32_t>(ExitCode::kUninstallFailed));
+}
 
 void runUninstallerFirstStage(StartupServices& s, SetupState& state) {
   Platform& p = s.platform;
-  const Text iniPath = withTrailingSlash(ownFolder(p)) + "uninst.ini";
-  const Text installFolder = readProfileString(p.fs, iniPath, Text(kUninstallSection), Text(kUninstallPathKey));
-  state.productName = readProfileString(p.fs, iniPath, Text(kUninstallSection), Text(kUninstallNameKey));
+  const Text own = ownFolder(p);
+  Bytes record;
+  if (readUninstallIni(p.fs, withTrailingSlash(own) + "uninst.ini", &record) == UninstallIniStatus::kRefused) {
+    endDamagedUninstaller(p, state);
+  }
+  const IniDocument ini(record);
+  state.productName = profileValue(ini, kUninstallSection, kUninstallNameKey);
   if (state.productName.empty()) p.system.terminate(static_cast<uint32_t>(ExitCode::kOk));
-
   const Bytes companions = p.system.ownResource("UNINST_DAT", 103);
   const std::vector<Bytes> parts = splitBytes(companions, kCompanionSeparator);
-  if (companions.empty() || parts.size() < std::size(kCompanionFiles)) {
-    // A silent uninstall has no one to close a message: its exit code tells.
-    if (!isSilentUninstall(state.args)) p.ui.showMessage(Text(kBrokenUninstaller), Text(kUninstallFailed));
-    p.system.terminate(static_cast<uint32_t>(ExitCode::kUninstallerDamaged));
+  // The name becomes the copy's file name and a registry key: one that is
+  // not a plain folder name could lead out of its folder or key.
+  if (companions.empty() || parts.size() < std::size(kCompanionFiles) || !isPlainFolderName(state.productName)) {
+    endDamagedUninstaller(p, state);
   }
+  // The second stage reads the record and runs the uninstall commands in
+  // the folder it is given: the one this program and the record it just
+  // read lie in. The record's own "卸载路径" is not taken: empty or relative
+  // it would name the current drive's root or folder, and pointing
+  // elsewhere it would hand the second stage a record someone put in a
+  // folder open to them; the second stage trusts the record only when it
+  // names this folder.
+  const Text installFolder = own;
 
-  const Text temp = p.fs.tempFolder();
-  state.dataDir = temp + state.productName + "\\";
-  p.fs.createDirectory(temp + state.productName);
+  // A folder no one could have prepared: a program planted in an existing
+  // one would be started in place of the copy, with this one's rights.
+  state.dataDir = createFreshFolder(p);
+  if (state.dataDir.empty()) endCopyNotRun(p, state);
   for (size_t i = 0; i < std::size(kCompanionFiles); ++i) {
     writeWholeFile(p.fs, state.dataDir + Text(kCompanionFiles[i]), parts[i]);
   }
   if (s.expandVariables) s.expandVariables(state);
 
   const Text copy = state.dataDir + state.productName + ".exe";
-  copyFile(p.fs, p.system.ownPath(), copy);
+  const Bytes program = readWholeFile(p.fs, p.system.ownPath());
+  // Held until the copy has been started (silently: until it has ended), so
+  // that what starts is what was written.
+  std::unique_ptr<RandomFile> locked = program.empty() ? nullptr : writeLockedFile(p.fs, copy, program);
+  if (!locked) endCopyNotRun(p, state);
   const Text command = quoted(copy) + " " + quoted(installFolder) + " " + quoted(Text(kUninstallArgument));
   if (!isSilentUninstall(state.args)) {
-    p.system.startProcess(command);
+    if (!p.system.startProcess(command)) {
+      locked.reset();
+      endCopyNotRun(p, state);
+    }
     p.system.terminate(static_cast<uint32_t>(ExitCode::kOk));
   }
   // A deployment tool waits for this process: it ends when the copy has
   // finished, with the copy's exit code.
-  uint32_t exitCode = static_cast<uint32_t>(ExitCode::kUninstallFailed);
-  p.system.runAndWait(command + " " + Text(kSilentUninstallSwitch), &exitCode);
+  uint32_t exitCode = 0;
+  if (!p.system.runAndWait(command + " " + Text(kSilentUninstallSwitch), &exitCode)) {
+    locked.reset();
+    endCopyNotRun(p, state);
+  }
   p.system.terminate(exitCode);
 }
 
@@ -110,60 +136,74 @@ bool silentInstallRequested(FileSystem& fs, const SetupState& state) {
   return probe.installMode == kSilentInstall;
 }
 
-}  // namespace
-
-Text newTemporaryName(Platform& platform, const Text& folder) {
-  const Text base = withTrailingSlash(folder);
-  uint32_t n = platform.system.tickCount() + temporaryNameCounter.fetch_add(1) + 1;
-  for (;; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%x.tmp", static_cast<unsigned>(n));
-    if (!platform.fs.exists(base + name)) return base + name;
-  }
+// Ends an install before anything was installed: a message unless the run
+// is silent, then the data folder that start-up made goes, and the process
+// ends with `code`.
+void endBeforeInstall(StartupServices& s, SetupState& state, const Text& message, const Text& title, ExitCode code) {
+  Platform& p = s.platform;
+  if (!silentInstallRequested(p.fs, state)) p.ui.showMessage(message, title);
+  const Text ownPath = p.system.ownPath();
+  if (state.dataDir != withTrailingSlash(folderOf(ownPath))) removeTemporaryFolder(p.fs, state.dataDir);
+  p.system.terminate(static_cast<uint32_t>(code));
 }
+
+void endDamagedPackage(StartupServices& s, SetupState& state) {
+  endBeforeInstall(s, state, Text(kDamagedPackage), Text(kInstallFailed), ExitCode::kPackageDamaged);
+}
+
+}  // namespace
 
 void preparePackage(StartupServices& s, SetupState& state) {
   Platform& p = s.platform;
   SectionReader io = readerFor(s);
   const Text ownPath = p.system.ownPath();
-  const Bytes config = readSectionBackward(io, ownPath, kConfigOpen, kConfigClose);
+  const SectionLocation configAt = locateSectionBackward(io, ownPath, kConfigOpen, kConfigClose);
+  const Bytes config = readSection(io, ownPath, configAt);
   state.payloadPath = ownPath;
-  if (config.empty()) return;
+  // Only a test run takes the package from its own folder; any other file
+  // without its configuration was cut short, and its keys must not come
+  // from whatever lies in the current folder.
+  if (config.empty()) {
+    if (state.dataDir.empty()) endDamagedPackage(s, state);
+    return;
+  }
 
-  state.dataDir = newTemporaryName(p, p.fs.tempFolder()) + "\\";
-  p.fs.createDirectory(state.dataDir.substr(0, state.dataDir.size() - 1));
+  state.dataDir = createFreshFolder(p);
+  if (state.dataDir.empty()) endDamagedPackage(s, state);
   const Text archive = state.dataDir + "data.7z";
   writeWholeFile(p.fs, archive, config);
   repairArchiveSignature(p.fs, archive, 0);
   if (s.md5Hex) state.configArchivePassword = s.md5Hex(p.system.ownResource("KEY", 250));
-  if (s.extractArchive) s.extractArchive(archive, state.dataDir, state.configArchivePassword);
+  if (s.extractArchive && !s.extractArchive(archive, state.dataDir, state.configArchivePassword)) {
+    endDamagedPackage(s, state);
+  }
+  // The name becomes the registration's key and part of paths here and in
+  // the temporary folder.
+  const Text productName = readSetupKey(p.fs, state, Text(keys::kProductName));
+  if (!productName.empty() && !isPlainFolderName(productName)) endDamagedPackage(s, state);
 
-  const PayloadPlan plan = planPayload(readSetupKey(p.fs, state, Text(keys::kPackingMode)),
-                                       readSetupKey(p.fs, state, Text(keys::kVolumeCount)),
-                                       readSetupKey(p.fs, state, Text(keys::kVolumeSize)));
-  if (plan.copySection) {
-    uint64_t ownSize = 0;
-    if (auto own = p.fs.open(ownPath, OpenMode::kRead)) own->size(&ownSize);
-    const bool showWait = static_cast<int64_t>(ownSize) >= plan.waitWindowMiB * 1048576 && s.showWaitWindow;
-    if (showWait) s.showWaitWindow();
-    p.ui.pumpMessages();
-    const Text copyPath = newTemporaryName(p, p.fs.tempFolder()) + ".7zzul";
-    state.payloadPath = copyPath;
-    copySectionForward(io, ownPath, kPayloadOpen, kPayloadClose, copyPath,
-                       [&](int percent) { if (showWait && s.waitWindowProgress) s.waitWindowProgress(percent); });
-    if (showWait && s.closeWaitWindow) s.closeWaitWindow();
+  // The payload is read where it lies in the setup file, whatever the
+  // packing mode says: a copy in the temporary folder would cost a full
+  // write and read of it and serve nothing.
+  const SectionLocation payloadAt = locatePayloadSection(io, ownPath, configAt);
+  if (payloadAt.found && payloadAt.size > 0) {
+    state.payloadOffset = payloadAt.offset;
+    state.payloadSize = payloadAt.size;
   }
 
-  const Text productName = readSetupKey(p.fs, state, Text(keys::kProductName));
   const Text folder = withTrailingSlash(ownFolder(p));
+  const PayloadPlan plan = planPayload(readSetupKey(p.fs, state, Text(keys::kVolumeCount)),
+                                       readSetupKey(p.fs, state, Text(keys::kVolumeSize)));
   for (int32_t i = 1; i <= plan.volumeCount; ++i) {
     state.payloadPath = folder + volumeFileName(productName, i);
     if (!p.fs.exists(state.payloadPath)) {
-      if (!silentInstallRequested(p.fs, state)) p.ui.showMessage(Text(kMissingVolume) + state.payloadPath, Text(kRunFailed));
-      p.system.terminate(static_cast<uint32_t>(ExitCode::kMissingVolume));
+      endBeforeInstall(s, state, Text(kMissingVolume) + state.payloadPath, Text(kRunFailed), ExitCode::kMissingVolume);
     }
   }
-  if (plan.readVolume > 0) state.payloadPath = folder + volumeFileName(productName, plan.readVolume);
+  if (plan.readVolume > 0) {
+    state.payloadPath = folder + volumeFileName(productName, plan.readVolume);
+    state.payloadOffset = state.payloadSize = 0;
+  }
 }
 
 RunMode determineRunMode(StartupServices& s, SetupState& state) {
@@ -183,7 +223,9 @@ RunMode determineRunMode(StartupServices& s, SetupState& state) {
   const PackageSwitches keys = readPackageSwitches(p.fs, state);
   const InstallSwitches switches{keys.direct, keys.silent, keys.hideFinish};
   applySwitches(switches, state.args, state);
-  if (s.expandVariables) s.expandVariables(state);
+  // The expansion rewrites the data folder's files; without one it would
+  // write to the current folder.
+  if (s.expandVariables && !state.dataDir.empty()) s.expandVariables(state);
   return RunMode::kInstaller;
 }
 
@@ -191,6 +233,14 @@ Bytes startup(StartupServices& s, SetupState& state) {
   Platform& p = s.platform;
   const Bytes icon = p.system.ownIconFile();
   state.runMode = determineRunMode(s, state);
+  const bool secondStage = state.args.size() > 1 && state.args[1] == kUninstallArgument;
+  // Asked for silence without package data (the bare stub, a file cut
+  // before its package section, a damaged mode text): the window of a run
+  // without package would wait for a user who is not there, and an exit
+  // code 0 would read as a finished install.
+  if (state.runMode == RunMode::kNone && !secondStage && silentInstallRequested(p.fs, state)) {
+    p.system.terminate(static_cast<uint32_t>(ExitCode::kPackageDamaged));
+  }
 
   Text suffix;
   if (state.runMode == RunMode::kUninstaller && (state.args.empty() || isSilentUninstall(state.args))) {
@@ -200,16 +250,26 @@ Bytes startup(StartupServices& s, SetupState& state) {
     readInstallerKeys(s, state);
     suffix = Text(kInstallerSuffix);
   }
-  if (state.args.size() > 1 && state.args[1] == kUninstallArgument) {
-    const Text iniPath = withTrailingSlash(state.args[0]) + "uninst.ini";
-    state.productName = readProfileString(p.fs, iniPath, Text(kUninstallSection), Text(kUninstallNameKey));
-    state.productVersion = readProfileString(p.fs, iniPath, Text(kUninstallSection), Text(kUninstallVersionKey));
-    state.largeInterfaceImage = p.registry.readBinary(RegistryRoot::kLocalMachine,
-                                                      Text(kUninstallKey) + state.productName, Text(kLargeImageValue));
+  if (secondStage) {
+    // A relative folder would name the record of the current drive or
+    // folder; a refused record names nothing (the uninstall refuses it).
+    Bytes record;
+    if (isAbsolutePath(state.args[0])) {
+      (void)readUninstallIni(p.fs, withTrailingSlash(state.args[0]) + "uninst.ini", &record);
+    }
+    const IniDocument ini(record);
+    state.productName = profileValue(ini, kUninstallSection, kUninstallNameKey);
+    state.productVersion = profileValue(ini, kUninstallSection, kUninstallVersionKey);
+    if (isPlainFolderName(state.productName)) {
+      state.largeInterfaceImage = p.registry.readBinary(RegistryRoot::kLocalMachine,
+                                                        Text(kUninstallKey) + state.productName, Text(kLargeImageValue));
+    }
     suffix = Text(kUninstallerSuffix);
-    // The first stage's folder in the temporary folder, removed when the
-    // uninstall is done; never the temporary folder itself.
-    if (!state.productName.empty()) state.dataDir = p.fs.tempFolder() + state.productName + "\\";
+    // The folder the first stage made for this copy, removed when the
+    // uninstall is done: where this file lies, and only a folder of the
+    // kind the first stage makes.
+    const Text own = withTrailingSlash(ownFolder(p));
+    state.dataDir = isRemovableTemporaryFolder(p.fs, own) ? own : Text();
   }
   state.windowTitle = state.productName + state.productVersion + suffix;
   return icon;
@@ -238,9 +298,13 @@ void readInstallerKeys(StartupServices& s, SetupState& state) {
   state.productVersion = setupKey(keys::kProductVersion);
   state.makeUninstaller = toInt(setupKey(keys::kMakeUninstaller));
 
-  // A registered earlier install decides the folder.
-  Text previous = s.platform.registry.readString(RegistryRoot::kLocalMachine, Text(kUninstallKey) + state.productName,
-                                                 "UninstallString");
+  // A registered earlier install decides the folder. Without a name the
+  // key would be the list of every product itself.
+  Text previous;
+  if (!state.productName.empty()) {
+    previous = s.platform.registry.readString(RegistryRoot::kLocalMachine, Text(kUninstallKey) + state.productName,
+                                              "UninstallString");
+  }
   for (size_t at; (at = previous.find("\\uninst.exe")) != Text::npos;) previous.erase(at, 11);
   state.installDir = previous.empty() ? setupKey(keys::kInstallDir) : previous;
 

@@ -18,28 +18,33 @@ constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kAllUsersPrograms = "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\";
 constexpr std::string_view kRegistryBlock = "\xD0\xB6\xD4\xD8\xD7\xA2\xB2\xE1\xB1\xED";  // 卸载注册表
 
-Bytes readBounded(FileSystem& fs, const Text& path) {
-  auto file = fs.open(path, OpenMode::kRead);
-  uint64_t size = 0;
-  if (!file || !file->size(&size) || size > kMaxUninstallRecordBytes) return {};
-  Bytes data(static_cast<size_t>(size), '\0');
-  data.resize(file->readAt(0, data.data(), data.size()));
-  return data;
-}
-
 void deleteRecordedFile(FileSystem& fs, const Text& path) {
   fs.setAttributes(path, kAttributeArchive);
   fs.removeFile(path);
 }
 
-void listBelow(FileSystem& fs, const Text& folder, int depth, std::vector<Text>* out) {
-  if (depth > kMaxFolderDepth) return;
-  for (const DirEntry& entry : fs.list(folder)) {
-    if (!entry.isDirectory) continue;
-    const Text child = folder + "\\" + entry.name;
-    if (!isLinkedFolder(fs, child)) listBelow(fs, child, depth + 1, out);
-    out->push_back(child);
+// True when `path` names something below `folder` (a folder with a drive),
+// by its text.
+bool isBelow(const Text& folder, const Text& path) {
+  const Text prefix = withTrailingSlash(folder);
+  return folder.find(':') != Text::npos && path.size() > prefix.size() &&
+         asciiLower(path.substr(0, prefix.size())) == asciiLower(prefix);
+}
+
+// True when `path` names a file below `folder` and no folder on the way,
+// `folder` itself included, is a junction or symbolic link: the file is
+// then really there and not elsewhere.
+bool liesInside(FileSystem& fs, const Text& folder, const Text& path) {
+  if (!isBelow(folder, path)) return false;
+  const Text prefix = withTrailingSlash(folder);
+  const std::vector<Text> parts = splitGbk(path.substr(prefix.size()), '\\');
+  Text at = withoutTrailingSlash(folder);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].empty() || parts[i] == "." || parts[i] == "..") return false;
+    if (isLinkedFolder(fs, at)) return false;
+    at += "\\" + parts[i];
   }
+  return true;
 }
 
 // The pieces between separators; a separator at the very end adds none.
@@ -53,15 +58,16 @@ std::vector<Text> splitList(std::string_view text, std::string_view separator) {
 
 }  // namespace
 
-UninstallRecordContents readUninstallRecord(FileSystem& fs, const Text& installDir) {
+UninstallRecordContents parseUninstallRecord(std::string_view file, const Text& installDir) {
   UninstallRecordContents record;
   record.installDir = installDir;
-  const Bytes file = readBounded(fs, installDir + "\\" + Text(names::kFileName));
   if (file.empty()) return record;
 
   const IniDocument ini(file);
   record.productName = profileValue(ini, names::kSection, names::kProductName);
   record.mainProgramName = profileValue(ini, names::kSection, names::kMainProgram);
+  record.recordedInstallDir = profileValue(ini, names::kSection, names::kInstallFolder);
+  record.commands = readRunList(ini, keys::kRunAtUninstallSection);
   record.paths = splitList(textUpToNul(findDataBlock(file, names::kFileListBlock)), kLineBreak);
   record.registryEntries = splitList(textUpToNul(findDataBlock(file, kRegistryBlock)), kLineBreak);
 
@@ -71,6 +77,16 @@ UninstallRecordContents readUninstallRecord(FileSystem& fs, const Text& installD
     for (Text& piece : splitList(value, kListSeparator)) record.shortcutFiles.push_back(std::move(piece));
   }
   return record;
+}
+
+UninstallRecordContents confineToInstallFolder(FileSystem& fs, const UninstallRecordContents& record) {
+  UninstallRecordContents confined;
+  confined.installDir = record.installDir;
+  confined.recordedInstallDir = record.recordedInstallDir;
+  for (const Text& path : record.paths) {
+    if (liesInside(fs, record.installDir, path)) confined.paths.push_back(path);
+  }
+  return confined;
 }
 
 bool deleteRegistryItem(Registry& registry, RegistryRoot root, const Text& path) {
@@ -99,12 +115,6 @@ bool isSystemFolder(SpecialFolders& folders, const Text& folder) {
     if (known == candidate || known.compare(0, candidate.size() + 1, candidate + "\\") == 0) return true;
   }
   return false;
-}
-
-std::vector<Text> listFoldersDepthFirst(FileSystem& fs, const Text& folder) {
-  std::vector<Text> out;
-  listBelow(fs, withoutTrailingSlash(folder), 0, &out);
-  return out;
 }
 
 void removeInstalledProduct(Platform& platform, ShellLinks& links, SpecialFolders& folders,
@@ -158,7 +168,9 @@ void removeInstalledProduct(Platform& platform, ShellLinks& links, SpecialFolder
     const Text& path = record.paths[i - 1];
     view.reportAction(Text(kDeleteFilePrefix) + path);
     view.setProgress(static_cast<int>(static_cast<double>(i) / static_cast<double>(count) * 100.0));
-    deleteRecordedFile(fs, path);
+    // A junction someone planted in the install folder would lead the
+    // deletion to another folder's file of the same name.
+    if (!isBelow(installDir, path) || liesInside(fs, installDir, path)) deleteRecordedFile(fs, path);
   }
 
   view.appendLog(Text(kRemainingFoldersLine));

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/shell_links.h"
 #include "platform/special_folders.h"
+#include "startup/setup_state.h"
 
 namespace zul {
 
@@ -26,10 +27,7 @@ inline constexpr std::string_view kDeleteFolderPrefix = "\xC9\xBE\xB3\xFD\xC4\xB
 // 获取剩余目录信息
 inline constexpr std::string_view kRemainingFoldersLine = "\xBB\xF1\xC8\xA1\xCA\xA3\xD3\xE0\xC4\xBF\xC2\xBC\xD0\xC5\xCF\xA2";
 
-// Limits on what an "uninst.ini" may make the removal do: a larger file is
-// not read (nothing recorded is removed), and shortcut records beyond the
-// count limit are not read.
-inline constexpr uint64_t kMaxUninstallRecordBytes = 64u * 1024 * 1024;
+// Shortcut records of an "uninst.ini" beyond this count are not read.
 inline constexpr int32_t kMaxShortcutRecords = 4096;
 
 // What the uninstall page shows while the removal runs.
@@ -55,16 +53,24 @@ struct UninstallRecordContents {
   std::vector<Text> paths;             // block "卸载路径": full paths of files
   std::vector<Text> registryEntries;   // block "卸载注册表": root name, "\", key, "\", value name
   std::vector<Text> shortcutFiles;     // "快捷方式" 1.."快捷方式个数", split at "，"
+  Text recordedInstallDir;             // [软件卸载配置] "卸载路径", as written
+  RunList commands;                    // section "卸载时运行命令"
 };
 
-// Reads installDir + "\uninst.ini" (`installDir` already normalised). The
-// blocks are taken up to their first NUL byte and split at CR LF, the
-// shortcut records at "，": empty pieces between two separators are kept, a
-// separator at the very end adds none. A missing
-// file, key or block gives empty fields; so does a file larger than
-// kMaxUninstallRecordBytes. `paths` is the list the keep list narrows
-// before removeInstalledProduct runs.
-UninstallRecordContents readUninstallRecord(FileSystem& fs, const Text& installDir);
+// Parses the bytes of installDir + "\uninst.ini" (read with
+// readUninstallIni; `installDir` already normalised). The blocks are taken
+// up to their first NUL byte and split at CR LF, the shortcut records at
+// "，": empty pieces between two separators are kept, a separator at the
+// very end adds none. A missing key or block gives an empty field. `paths`
+// is the list the keep list narrows before removeInstalledProduct runs.
+UninstallRecordContents parseUninstallRecord(std::string_view bytes, const Text& installDir);
+
+// `record` narrowed to what lies inside its install folder, for a record
+// that cannot be trusted: only the recorded files below installDir that are
+// not reached through a linked folder (a junction planted on the way), and
+// no product name, main program, registry entries, shortcuts or commands,
+// so that the removal touches nothing outside the install folder.
+UninstallRecordContents confineToInstallFolder(FileSystem& fs, const UninstallRecordContents& record);
 
 // Deletes the registry item `path` under `root`: the value named by the
 // text after the last "\" of the key before it, or else the key `path`
@@ -77,18 +83,14 @@ bool deleteRegistryItem(Registry& registry, RegistryRoot root, const Text& path)
 // Windows) or one of their parents. Compared without regard to ASCII case.
 bool isSystemFolder(SpecialFolders& folders, const Text& folder);
 
-// The subfolders of `folder` depth first, each folder's subfolders before
-// the folder itself, as full paths without a trailing "\". Stops descending
-// below kMaxFolderDepth levels and at linked folders (junctions), which are
-// listed but not walked into.
-std::vector<Text> listFoldersDepthFirst(FileSystem& fs, const Text& folder);
-
 // Removes what `record` names, reporting on `view`, and ends with the
 // progress bar at 100. The caller then puts the page in its done state.
 // Without a product name the standard shortcuts, the registration and the
 // program groups are left alone (they would name the desktop, the whole
 // Uninstall key and the whole programs folder); without a usable install
-// folder (no drive colon, or a system folder) no folder is removed.
+// folder (no drive colon, or a system folder) no folder is removed. A
+// recorded file below the install folder that is reached through a
+// junction or symbolic link there is not deleted.
 void removeInstalledProduct(Platform& platform, ShellLinks& links, SpecialFolders& folders,
                             const UninstallRecordContents& record, RemovalView& view);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/memory_file_system.h"
 #include "install/shortcuts.h"
 #include "platform/test_support/fake_platform.h"
 #include "platform/test_support/fake_shell_links.h"
@@ -62,8 +63,9 @@ class RemovalTest : public ::testing::Test {
                    kSection + kName + "=" + name + "\r\n" + kMain + "=app.exe\r\n" + shortcutLines +
                        block(kPathBlock, paths) + block(kRegBlock, registry));
   }
+  UninstallRecordContents record() { return parseUninstallRecord(readWholeFile(fs(), dir_ + "\\uninst.ini"), dir_); }
   void run() {
-    removeInstalledProduct(platform_, links_, folders_, readUninstallRecord(fs(), dir_), view_);
+    removeInstalledProduct(platform_, links_, folders_, record(), view_);
   }
 
   ScratchFolder scratch_;
@@ -194,17 +196,70 @@ TEST_F(RemovalTest, RecordListsAreSplitAsWritten) {
               kCount + "=3\r\n" + kShortcut + "1=C:\\a.lnk" + kComma + "C:\\b,c.lnk" + kComma + "\r\n" + kShortcut +
                   "3=C:\\d.lnk\r\n",
               Bytes("C:\\one\r\n\r\nC:\\two\r\n\0C:\\after-nul", 31), "\x01\x02\x03");
-  const UninstallRecordContents record = readUninstallRecord(fs(), dir_);
+  const UninstallRecordContents record = this->record();
   EXPECT_EQ(record.productName, "P");
   EXPECT_EQ(record.mainProgramName, "app.exe");
   EXPECT_EQ(record.shortcutFiles, (std::vector<Text>{"C:\\a.lnk", "C:\\b,c.lnk", "C:\\d.lnk"}));
   EXPECT_EQ(record.paths, (std::vector<Text>{"C:\\one", "", "C:\\two"}));
   // The empty-list placeholder is one entry that names no root: no line, no deletion.
   EXPECT_EQ(record.registryEntries, std::vector<Text>{"\x01\x02\x03"});
-  removeInstalledProduct(platform_, links_, folders_, {dir_, "", "", {}, record.registryEntries, {}}, view_);
+  UninstallRecordContents registryOnly;
+  registryOnly.installDir = dir_;
+  registryOnly.registryEntries = record.registryEntries;
+  removeInstalledProduct(platform_, links_, folders_, registryOnly, view_);
   EXPECT_TRUE(registry_.deletedKeys.empty() && registry_.deletedValues.empty());
 
-  EXPECT_EQ(readUninstallRecord(fs(), root_ + "missing").paths.size(), 0u);
+  EXPECT_EQ(parseUninstallRecord("", root_ + "missing").paths.size(), 0u);
+}
+
+// The install folder may be open to every user: a junction planted in it
+// must not lead a deletion to the file of the same name elsewhere, and a
+// record no one vouches for reaches nothing but the files really inside it.
+TEST(RecordInsideInstallFolderTest, JunctionsAreNeverFollowedAndAConfinedRecordStaysInside) {
+  PlantedFileSystem fs;
+  const Text dir = "C:\\App";
+  fs.folders = {dir, dir + "\\sub", dir + "\\link"};
+  fs.links = {dir + "\\link"};
+  for (const Text& f : {dir + "\\a.exe", dir + "\\sub\\b.txt", dir + "\\link\\kernel32.dll", Text("C:\\Windows\\win.ini"),
+                        Text("C:\\AppData\\c.txt")}) {
+    fs.files[f] = "x";
+  }
+  UninstallRecordContents record;
+  record.installDir = dir;
+  record.productName = "P";
+  record.mainProgramName = "a.exe";
+  record.recordedInstallDir = dir;
+  record.paths = {dir + "\\a.exe", dir + "\\SUB\\b.txt", "C:\\Windows\\win.ini", dir + "\\link\\kernel32.dll",
+                  "C:\\AppData\\c.txt", dir + "\\..\\Windows\\win.ini", dir + "\\sub\\..\\..\\x", dir, ""};
+  record.registryEntries = {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\x"};
+  record.shortcutFiles = {"C:\\Users\\u\\Desktop\\x.lnk"};
+  record.commands.file = {"cmd.exe /c del C:\\x"};
+  record.commands.external = {"\xD5\xE6"};
+  record.commands.hideWindow = {true};
+  record.commands.waitForExit = {true};
+
+  const UninstallRecordContents confined = confineToInstallFolder(fs, record);
+  EXPECT_EQ(confined.installDir, dir);
+  EXPECT_EQ(confined.paths, (std::vector<Text>{dir + "\\a.exe", dir + "\\SUB\\b.txt"}));
+  EXPECT_TRUE(confined.productName.empty() && confined.mainProgramName.empty());
+  EXPECT_TRUE(confined.registryEntries.empty() && confined.shortcutFiles.empty() && confined.commands.file.empty());
+  // An install folder that is itself a link holds nothing of the product.
+  fs.links.insert(dir);
+  EXPECT_TRUE(confineToInstallFolder(fs, record).paths.empty());
+  fs.links.erase(dir);
+
+  // Even a trusted record does not delete through the junction.
+  FakeSystem system;
+  FakeRegistry registry;
+  FakeUi ui;
+  Platform platform{fs, system, registry, ui};
+  FakeShellLinks links;
+  FixedSpecialFolders folders;
+  RecordingView view;
+  record.productName.clear();
+  removeInstalledProduct(platform, links, folders, record, view);
+  EXPECT_TRUE(fs.exists(dir + "\\link\\kernel32.dll"));
+  EXPECT_FALSE(fs.exists(dir + "\\a.exe"));
 }
 
 TEST(DeleteRegistryItemTest, ValueFirstThenKeyWithoutSubkeys) {

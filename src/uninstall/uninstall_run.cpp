@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "config/package_config.h"
+#include "config/uninstall_ini.h"
 #include "config/variables.h"
 #include "install/program_runs.h"
+#include "install/record_seal.h"
 #include "install/uninstall_record.h"
 
 namespace zul {
@@ -38,8 +40,9 @@ std::vector<Text> filterKeepList(FileSystem& fs, const std::vector<Text>& paths,
   return kept;
 }
 
-void runUninstallCommands(FileSystem& fs, ProcessRunner& runner, const Text& installDir) {
-  const RunList commands = readRunListFrom(fs, recordPath(installDir), keys::kRunAtUninstallSection);
+void runUninstallCommands(FileSystem& fs, ProcessRunner& runner, const RunList& commands,
+                          const ProgramFolders& folders) {
+  const Text& installDir = folders.installDir;
   const size_t count = std::min(commands.file.size(), kMaxUninstallCommands);
   for (size_t i = 0; i < count; ++i) {
     Text command = commands.file[i];
@@ -47,7 +50,7 @@ void runUninstallCommands(FileSystem& fs, ProcessRunner& runner, const Text& ins
       command.replace(at, kInstallPathVariable.size(), installDir);
     }
     if (!isTrue(commands.external[i])) command = "\"" + installDir + "\"\\" + command;
-    runCommand(runner, command, commands.hideWindow[i], commands.waitForExit[i]);
+    runCommand(fs, runner, command, folders, commands.hideWindow[i], commands.waitForExit[i]);
   }
 }
 
@@ -58,12 +61,29 @@ UninstallOutcome runUninstall(UninstallServices& s, const Text& installDir) {
   }
   if (s.showProgress) s.showProgress();
   if (s.reportLine) s.reportLine(Text(kCollecting));
-  UninstallRecordContents record = readUninstallRecord(s.platform.fs, installDir);
-  if (s.keepList) record.paths = filterKeepList(s.platform.fs, record.paths, *s.keepList, installDir);
-  runUninstallCommands(s.platform.fs, s.processes, installDir);
+  FileSystem& fs = s.platform.fs;
+  Bytes bytes;
+  // A relative folder would name the record of the current drive or folder.
+  if (!isAbsolutePath(installDir) ||
+      readUninstallIni(fs, recordPath(installDir), &bytes) == UninstallIniStatus::kRefused) {
+    return UninstallOutcome::kRecordRefused;
+  }
+  UninstallRecordContents record = parseUninstallRecord(bytes, installDir);
+  // The record lies in a folder that may be open to every user: what it
+  // says is acted on outside that folder only when it is the one sealed at
+  // install and it describes this very folder.
+  const bool trusted = isSealedRecord(s.platform.registry, record.productName, bytes) &&
+                       asciiLower(normalisePath(record.recordedInstallDir)) == asciiLower(installDir);
+  if (!trusted) record = confineToInstallFolder(fs, record);
+  if (s.keepList) record.paths = filterKeepList(fs, record.paths, *s.keepList, installDir);
+  if (trusted) {
+    ProgramFolders search{installDir, {}, {}};
+    if (s.folders) search = {installDir, s.folders->systemFolder(), s.folders->windowsFolder()};
+    runUninstallCommands(fs, s.processes, record.commands, search);
+  }
   if (s.remove) s.remove(record);
   if (s.notifyPlugins) s.notifyPlugins(Text(kUninstallFinished));
-  return UninstallOutcome::kRemoved;
+  return trusted ? UninstallOutcome::kRemoved : UninstallOutcome::kRecordMismatch;
 }
 
 }  // namespace zul

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "install/program_runs.h"
 #include "platform/process_runner.h"
 #include "uninstall/removal.h"
 
@@ -19,10 +20,12 @@ namespace zul {
 std::vector<Text> filterKeepList(FileSystem& fs, const std::vector<Text>& paths, const std::vector<Text>& keep,
                                  const Text& installDir);
 
-// Runs the commands of section "卸载时运行命令" of `installDir` +
-// "\uninst.ini" in order: "%InstallPath%" replaced by `installDir`; a command
-// not marked "真" as external runs inside the install folder.
-void runUninstallCommands(FileSystem& fs, ProcessRunner& runner, const Text& installDir);
+// Runs `commands` (section "卸载时运行命令" of the record) in order, at most
+// 999: "%InstallPath%" replaced by `folders.installDir`; a command not
+// marked "真" as external runs inside the install folder; a program named
+// without a drive letter is resolved in `folders` (resolveCommand).
+void runUninstallCommands(FileSystem& fs, ProcessRunner& runner, const RunList& commands,
+                          const ProgramFolders& folders);
 
 struct UninstallServices {
   Platform& platform;
@@ -38,17 +41,30 @@ struct UninstallServices {
   std::function<void()> showProgress;
   // Paths relative to the install folder that the plug-ins asked to keep.
   const std::vector<Text>* keepList = nullptr;
+  // The system and Windows folders, where commands are looked for after
+  // the install folder; without them only the install folder is searched.
+  SpecialFolders* folders = nullptr;
 };
 
 enum class UninstallOutcome {
   kRemoved,
-  kVetoed,  // a plug-in answered 1 before anything was touched
+  kVetoed,          // a plug-in answered 1 before anything was touched
+  kRecordRefused,   // "uninst.ini" is too large or unreadable: nothing was touched
+  kRecordMismatch,  // the record is not the sealed one: only files inside the
+                    // install folder were removed
 };
 
 // The run, with `installDir` already normalised: asks the plug-ins (an
-// answer of 1 stops it before anything is touched), reads the record,
-// narrows its file list by the keep list, runs the uninstall commands,
-// removes, and tells the plug-ins it is done.
+// answer of 1 stops it before anything is touched), reads the record once
+// (readUninstallIni), narrows its file list by the keep list, runs the
+// uninstall commands, removes, and tells the plug-ins it is done.
+//
+// Only a record the install sealed (isSealedRecord) whose "卸载路径" names
+// `installDir` is trusted with commands, the registry, shortcuts and files
+// outside the install folder. Any other record (changed, or written before
+// installs sealed their records) is confined to its install folder
+// (confineToInstallFolder): no command runs and only recorded files inside
+// `installDir` and the folders left empty there are removed.
 UninstallOutcome runUninstall(UninstallServices& services, const Text& installDir);
 
 // Event texts for the plug-ins, before and after the removal.

@@ -98,7 +98,7 @@ int WizardController::confirmExit() {
   const MessageBoxResult answer = services_.showMessage(question, services_.windowTitle(), kNoYesButtons, kQuestionIcon);
   if (answer == MessageBoxResult::kYes) {
     if (!vetoed(services_.notifyPlugins(exitAnswerEvent(ExitAnswer::kExit)))) {
-      services_.cleanupTemporaryFiles(true);
+      services_.cleanupTemporaryFiles();
       services_.endProgram(ExitCode::kOk);
     }
   } else {

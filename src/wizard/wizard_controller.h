@@ -47,7 +47,7 @@ class WizardServices {
   virtual Text readSetupKey(std::string_view key) = 0;
   // The install sequence into state.installDir, reporting to the wizard.
   virtual InstallOutcome runInstall(const Text& payloadPassword) = 0;
-  virtual void cleanupTemporaryFiles(bool deletePayloadCopy) = 0;
+  virtual void cleanupTemporaryFiles() = 0;
   // Ends the process at once with `code`; nothing after it runs. (Test
   // doubles record the code and return.)
   virtual void endProgram(ExitCode code) = 0;

@@ -239,7 +239,7 @@ TEST(WizardControllerTest, ExitQuestion) {
     EXPECT_EQ(f.services.messages[0].icon, 48) << c.what;
     EXPECT_EQ(f.services.events, std::vector<Text>{c.event}) << c.what;
     EXPECT_EQ(f.services.ended.size(), c.ends ? 1u : 0u) << c.what;
-    EXPECT_EQ(f.services.cleanups, c.ends ? std::vector<bool>{true} : std::vector<bool>{}) << c.what;
+    EXPECT_EQ(f.services.cleanups, c.ends ? 1 : 0) << c.what;
   }
 }
 

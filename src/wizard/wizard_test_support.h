@@ -39,7 +39,7 @@ class RecordingServices : public WizardServices {
     installs.push_back(password);
     return InstallOutcome::kInstalled;
   }
-  void cleanupTemporaryFiles(bool deletePayloadCopy) override { cleanups.push_back(deletePayloadCopy); }
+  void cleanupTemporaryFiles() override { ++cleanups; }
   void endProgram(ExitCode code) override { ended.push_back(code); }
   void hideWindow() override { hidden = true; }
   void startWorker(std::function<void()> work) override { worker = std::move(work); }
@@ -64,7 +64,7 @@ class RecordingServices : public WizardServices {
   int passwordAsked = 0;
   std::map<Text, Text> keys;
   std::vector<Text> installs;
-  std::vector<bool> cleanups;
+  int cleanups = 0;
   std::vector<ExitCode> ended;
   bool hidden = false;
   std::function<void()> worker;

@@ -109,9 +109,17 @@ class Wine:
         self.processes.append(process)
         return process
 
-    def run(self, exe, *args, timeout=120):
-        return subprocess.run([WINE, str(exe), *args], env=self.env, timeout=timeout,
+    def run(self, exe, *args, timeout=120, cwd=None):
+        """The program's exit code; `cwd` (a host folder) becomes its
+        current folder."""
+        return subprocess.run([WINE, str(exe), *args], env=self.env, timeout=timeout, cwd=cwd,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+    def keep_server(self):
+        """Keeps the prefix's wineserver running between programs until
+        kill(): each program then starts in a fraction of the time. Until
+        then wait_idle() would wait for good: wait for programs another way."""
+        subprocess.run(["wineserver", "-p"], env=self.env, timeout=60)
 
     def wait_idle(self, timeout=120):
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=timeout)
@@ -143,6 +151,43 @@ class Wine:
                              capture_output=True).stdout.decode(self.console_encoding(), "replace")
         flags = out.split(windows_path[:3])[0] if windows_path[:3] in out else out
         return (0x1 if "R" in flags else 0) | (0x2 if "H" in flags else 0)
+
+
+# Keys Wine itself rewrites as programs start (device and display state,
+# its own settings), whatever the program does.
+VOLATILE_SECTIONS = (
+    "[HKEY_LOCAL_MACHINE\\System",
+    "[HKEY_LOCAL_MACHINE\\HARDWARE",
+    "[HKEY_CURRENT_USER\\Software\\Wine",
+    "[HKEY_LOCAL_MACHINE\\Software\\Wine",
+    # Wine's console host stores its defaults when the first console program
+    # (cmd.exe, say) starts.
+    "[HKEY_CURRENT_USER\\Console",
+)
+
+
+def file_tree(wine):
+    """Every file and folder of drive C (as "path/below") and of the home
+    folder Wine links the desktop to (as "~/path")."""
+    tree = {str(p.relative_to(wine.drive_c)) for p in wine.drive_c.rglob("*")}
+    home = wine.root / "home"
+    return tree | {"~/" + str(p.relative_to(home)) for p in home.rglob("*")}
+
+
+def registry_export(wine):
+    """Every line of an export of HKLM and HKCU, volatile keys left out."""
+    lines = set()
+    for root in ("HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"):
+        out = wine.root / f"export-{root}.reg"
+        wine.run("regedit", "/e", str(out), root, timeout=120)
+        text = out.read_bytes().decode("utf-16", "replace") if out.exists() else ""
+        section = ""
+        for line in text.splitlines():
+            if line.startswith("["):
+                section = line
+            if not section.upper().startswith(tuple(v.upper() for v in VOLATILE_SECTIONS)):
+                lines.add(line)
+    return lines
 
 
 def xdotool(*args):

@@ -70,7 +70,35 @@ class SilentInstallTest(unittest.TestCase):
             self.assertEqual((target / name).read_bytes(), data, name)
         attributes = self.wine.file_attributes("C:\\Program Files\\静默测试\\readonly.cfg")
         self.assertTrue(attributes & 0x1, "read-only attribute kept")
-        self.assertEqual(list(self.wine.temp_folder().glob("*.tmp")), [], "no data folder left behind")
+        # (An uninstaller's folder of an earlier test may stay there.)
+        self.assertEqual(list(self.wine.temp_folder().glob("*.tmp/data.7z")), [], "no data folder left behind")
+
+    def test_payload_carrying_a_setup_file_installs_whole(self):
+        # Packing mode "zul-0" once copied the payload out, ending at the
+        # first closing marker: here the inner setup file's, 15 MiB before
+        # the rest of the payload and its header, so the install failed.
+        work = self.work / "nested"
+        payload, config = work / "payload", work / "config"
+        inner = work / "inner.exe"
+        harness.write_setup(inner, b"zul-1", b"7z inner payload", b"7z inner config")
+        files = {"a_inner.exe": inner.read_bytes(), "b_big.bin": os.urandom(16 << 20), "c.txt": b"after\n"}
+        for name, data in files.items():
+            (payload / name).parent.mkdir(parents=True, exist_ok=True)
+            (payload / name).write_bytes(data)
+        write_ini(config / "data.ini", {"禾弋软件安装配置": {"禾弋软件名称": "嵌套测试", "软件版本": "1.0",
+                                                     "安装位置": "C:\\嵌套测试", "安装包封装模式": "zul-0"}})
+        # Stored as they are, in name order: the inner markers come first.
+        archive = harness.make_7z(work / "payload.7z", payload, extra=["-mx0"])
+        self.assertLess(archive.find(harness.PAYLOAD_CLOSE + b"\x01"), 8 << 20)
+        self.assertGreater(len(archive), 16 << 20)
+        setup = self.wine.host("C:\\packages\\nested.exe")
+        harness.write_setup(setup, b"zul-1", archive,
+                            harness.make_7z(work / "config.7z", config, password=harness.config_password()))
+        self.assertEqual(self.wine.run(setup, "-hp"), 0)
+        target = self.wine.host("C:\\嵌套测试")
+        for name, data in files.items():
+            self.assertEqual((target / name).read_bytes(), data, name)
+        self.assertEqual(list(self.wine.temp_folder().glob("*.7zzul")), [], "no payload copy")
 
     def test_uninstaller_registration_and_shortcuts(self):
         keys = {"禾弋软件名称": "卸载器测试", "软件版本": "2.5", "公司名称": "测试公司",

@@ -91,9 +91,12 @@ class RolesTest(unittest.TestCase):
             "软件名称": "阶段测试", "软件版本": "1.2", "卸载路径": "C:\\阶段一"}})
         write_setup(install / "uninst.exe", b"zul-2", stub=harness.COMPANION_STUB)
         self.assertEqual(self.wine.run(install / "uninst.exe", timeout=60), 0)
-        # The copy in the temporary folder runs the second stage.
+        # The copy in a folder of its own in the temporary folder runs the
+        # second stage.
         self.assert_window("阶段测试1.2" + UNINSTALLER_SUFFIX)
-        data = self.wine.temp_folder() / "阶段测试"
+        copies = list(self.wine.temp_folder().glob("*.tmp/阶段测试.exe"))
+        self.assertEqual(len(copies), 1, copies)
+        data = copies[0].parent
         self.assertEqual((data / "阶段测试.exe").read_bytes(), (install / "uninst.exe").read_bytes())
         self.assertEqual((data / "ZULDLL_s.ini").read_bytes(), b"[dll]\r\n")
         self.assertEqual((data / "ZULDLL.db").read_bytes(), b"dbdata")

@@ -5,6 +5,7 @@ The state is the file tree of the prefix's drive C and an export of the
 registry; both are compared before the install and after the uninstall.
 """
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -12,26 +13,28 @@ import unittest
 from pathlib import Path
 
 import harness
-from harness import Wine, write_ini
+from harness import Wine, file_tree, registry_export, write_ini
 
 ROOT = Path(os.environ["ZUL_WINE_ROOT"])
 PRODUCT = "往返测试"
 INSTALL_DIR = "C:\\Program Files\\往返测试"
 UNINSTALL_MARKER = "C:\\uninstall-command-ran.txt"
 
-# What an uninstall may leave, relative to the temporary folder:
-LEFTOVERS = {
+# What an uninstall may leave, relative to the temporary folder (regular
+# expressions):
+LEFTOVERS = (
     # The running copy of the uninstaller cannot delete its own file, nor
     # the uninstaller it moved out of the install folder while its first
-    # stage was still running from it (and waiting for the copy).
-    f"{PRODUCT}/{PRODUCT}.exe",
-    f"{PRODUCT}/uninst.exe",
-    f"{PRODUCT}",
+    # stage was still running from it (and waiting for the copy); both lie
+    # in the folder the first stage made for the copy.
+    r"[0-9a-f]+\.tmp",
+    rf"[0-9a-f]+\.tmp/{PRODUCT}\.exe",
+    r"[0-9a-f]+\.tmp/uninst\.exe",
     # The uninstaller's icon is written there for the resource update and
-    # kept, as is the packer.
+    # kept.
     "zul_dll",
-    f"zul_dll/{PRODUCT}.ico",
-}
+    rf"zul_dll/{PRODUCT}\.ico",
+)
 
 
 # What an uninstall leaves in the registry: the values listed without
@@ -43,42 +46,6 @@ REGISTRY_LEFTOVERS = {
     '"Kept"="the user\'s choice"',
     f"[HKEY_LOCAL_MACHINE\\Software\\{PRODUCT}]",
 }
-
-# Keys Wine itself rewrites as programs start (device and display state,
-# its own settings), whatever the program does.
-VOLATILE_SECTIONS = (
-    "[HKEY_LOCAL_MACHINE\\System",
-    "[HKEY_LOCAL_MACHINE\\HARDWARE",
-    "[HKEY_CURRENT_USER\\Software\\Wine",
-    "[HKEY_LOCAL_MACHINE\\Software\\Wine",
-    # Wine's console host stores its defaults when the first console program
-    # (here the uninstall command, cmd.exe) starts.
-    "[HKEY_CURRENT_USER\\Console",
-)
-
-
-def file_tree(wine):
-    drive = wine.drive_c
-    return {str(p.relative_to(drive)) for p in drive.rglob("*")}
-
-
-def registry_export(wine):
-    """Every line of an export of HKLM and HKCU, volatile keys left out."""
-    lines = set()
-    for root in ("HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"):
-        out = wine.root / f"export-{root}.reg"
-        wine.run("regedit", "/e", str(out), root, timeout=120)
-        text = out.read_bytes().decode("utf-16", "replace") if out.exists() else ""
-        section = ""
-        for line in text.splitlines():
-            if line.startswith("["):
-                section = line
-            # Key names are case-insensitive: Wine writes "Hardware" as often
-            # as "HARDWARE".
-            volatile = section.upper().startswith(tuple(v.upper() for v in VOLATILE_SECTIONS))
-            if not volatile:
-                lines.add(line)
-    return lines
 
 
 class RoundTripTest(unittest.TestCase):
@@ -163,9 +130,9 @@ class RoundTripTest(unittest.TestCase):
 
     def assert_clean(self, files_before, registry_before):
         temp = str(self.wine.temp_folder().relative_to(self.wine.drive_c))
-        expected_new = {f"{temp}/{item}" for item in LEFTOVERS}
+        leftover = re.compile(re.escape(temp) + "/(" + "|".join(LEFTOVERS) + ")")
         new_files = file_tree(self.wine) - files_before - {"packages", "packages/setup.exe"}
-        self.assertEqual(sorted(new_files - expected_new), [], "files left behind")
+        self.assertEqual(sorted(f for f in new_files if not leftover.fullmatch(f)), [], "files left behind")
         self.assertEqual(sorted(files_before - file_tree(self.wine)), [], "files removed that were there before")
         registry_after = registry_export(self.wine)
         self.assertEqual(sorted(registry_after - registry_before - REGISTRY_LEFTOVERS), [],

@@ -6,6 +6,7 @@ The package is made by zulpack from a project folder, with a stand-in
 packer that logs its command lines and what it saw of the file.
 """
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -46,6 +47,9 @@ class UninstallerBuildTest(unittest.TestCase):
                 "参数生成位置2": "%MenuDir%\\" + PRODUCT, "参数是否卸载2": "真"},
         })
         write_ini(project / "config" / "variable.ini", {"%Desktop%": {"数据": ""}, "%MenuDir%": {"数据": ""}})
+        # The stand-in packer logs here: the folder it runs from goes after
+        # each run.
+        cls.wine.env["ZUL_PACKER_LOG"] = "C:\\packer.log"
         cls.setup = cls.wine.host("C:\\packages\\setup.exe")
         cls.setup.parent.mkdir(parents=True, exist_ok=True)
         subprocess.run([str(harness.ZULPACK), "build", str(project), "-o", str(cls.setup), "--stub", str(harness.STUB),
@@ -60,14 +64,16 @@ class UninstallerBuildTest(unittest.TestCase):
     def test_packer_unpacks_then_packs_the_marked_uninstaller(self):
         self.assertEqual(self.exit_code, 0)
         temp = self.wine.temp_folder()
-        self.assertEqual((temp / "upx1.exe").read_bytes(), FAKE_PACKER.read_bytes())
         temp_windows = "C:\\" + str(temp.relative_to(self.wine.drive_c)).replace("/", "\\") + "\\"
         uninstaller = INSTALL_DIR + "\\uninst.exe"
-        runs = (temp / "packer.log").read_bytes().decode("gbk").splitlines()
-        self.assertEqual(runs, [
-            f'"{temp_windows}\\upx1.exe" -d -q "{uninstaller}" | MZ',
-            f'"{temp_windows}\\upx1.exe" --no-color -q -1 "{uninstaller}" | MZ +mode',
-        ])
+        runs = self.wine.host("C:\\packer.log").read_bytes().decode("gbk").splitlines()
+        # Each run from a folder made for it in the temporary folder.
+        folder = re.escape(temp_windows) + r"[0-9a-f]+\.tmp\\upx1\.exe"
+        self.assertEqual(len(runs), 2, runs)
+        self.assertRegex(runs[0], "^" + '"' + folder + '" ' + re.escape(f'-d -q "{uninstaller}" | MZ') + "$")
+        self.assertRegex(runs[1], "^" + '"' + folder + '" ' + re.escape(f'--no-color -q -1 "{uninstaller}" | MZ +mode') + "$")
+        self.assertNotEqual(runs[0].split('"')[1], runs[1].split('"')[1])
+        self.assertEqual(list(temp.glob("**/upx1.exe")), [], "the packer's folders go after the runs")
 
     def test_links_read_back(self):
         self.assertEqual(self.exit_code, 0)

@@ -294,9 +294,11 @@ class WizardTest(unittest.TestCase):
         w.click(wd.NEXT, settle=0)
         self.assertTrue(w.wait_gone())
         self.wine.wait_idle()
-        # 完成 empties its temporary folder; the copy that ran cannot go.
-        left = self.wine.temp_folder() / product
-        self.assertEqual([p.name for p in left.iterdir()] if left.exists() else [], [f"{product}.exe"])
+        # 完成 empties the folder the first stage made for the copy; the copy
+        # that ran cannot go.
+        left = [sorted(p.name for p in copy.parent.iterdir())
+                for copy in self.wine.temp_folder().glob(f"*.tmp/{product}.exe")]
+        self.assertEqual(left, [[f"{product}.exe"]])
 
     def test_test_mode_ends_on_the_install_button(self):
         folder = self.wine.host("C:\\testmode")

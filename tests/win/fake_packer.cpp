@@ -1,6 +1,7 @@
 // Stands in for the executable packer the installer runs over the
 // uninstaller it builds. Appends one line per run to "packer.log" beside
-// itself: the command line as it was given, then " | " and what it saw of
+// itself, or to the file the environment variable ZUL_PACKER_LOG names: the
+// command line as it was given, then " | " and what it saw of
 // the file named last: "MZ" when it starts like a program, "+mode" when it
 // ends with an appended package-mode section. A pack run ("-1") rewrites
 // the file through a temporary copy, as a real packer does, keeping every
@@ -61,9 +62,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (marked) line += " +mode";
   line += "\r\n";
 
-  wchar_t self[MAX_PATH];
-  std::wstring log(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
-  log = log.substr(0, log.rfind(L'\\') + 1) + L"packer.log";
+  wchar_t buffer[MAX_PATH];
+  std::wstring log(buffer, GetEnvironmentVariableW(L"ZUL_PACKER_LOG", buffer, MAX_PATH));
+  if (log.empty() || log.size() >= MAX_PATH) {
+    log.assign(buffer, GetModuleFileNameW(nullptr, buffer, MAX_PATH));
+    log = log.substr(0, log.rfind(L'\\') + 1) + L"packer.log";
+  }
   HANDLE file = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     DWORD written = 0;

@@ -29,6 +29,7 @@ class RecordedRunTest : public ::testing::Test {
     EXPECT_TRUE(writeWholeFile(fs(), program_, readWholeFile(fs(), ZUL_RECORD_ARGS_EXE)));
   }
   FileSystem& fs() { return scratch_.fs(); }
+  ProgramFolders search() const { return {folder_, "", ""}; }
   // The lines recorded so far, waiting up to `seconds` for `count` of them.
   std::vector<Text> lines(size_t count, int seconds = 20) {
     std::vector<Text> out;
@@ -49,7 +50,7 @@ class RecordedRunTest : public ::testing::Test {
 
 TEST_F(RecordedRunTest, QuotedFolderWithDriveGoesThroughTheShell) {
   const Text command = "\"" + folder_ + "\"\\rec.exe first \"two words\"";
-  ASSERT_TRUE(runCommand(runner_, command, true, true)) << GetLastError();
+  ASSERT_TRUE(runCommand(fs(), runner_, command, search(), true, true)) << GetLastError();
   const std::vector<Text> got = lines(1, 0);  // waited for: the line is there at once
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].substr(0, 2), "0 ") << got[0];  // SW_HIDE
@@ -57,22 +58,27 @@ TEST_F(RecordedRunTest, QuotedFolderWithDriveGoesThroughTheShell) {
   EXPECT_EQ(got[0].substr(got[0].size() - 18), " first \"two words\"") << got[0];
 }
 
-TEST_F(RecordedRunTest, CommandWithoutDriveIsStartedAsWritten) {
-  // A relative program name is found in the current folder.
+// A program named without a drive letter is the install folder's: the
+// system would take one of that name from the current folder (or the
+// running program's) first, where anyone may have put it.
+TEST_F(RecordedRunTest, CommandWithoutDriveRunsTheInstallFolderProgram) {
+  const Text current = scratch_.path() + "current";
+  fs().createDirectory(current);
+  ASSERT_TRUE(writeWholeFile(fs(), current + "\\rec.exe", readWholeFile(fs(), program_)));
   wchar_t previous[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, previous);
-  ASSERT_TRUE(SetCurrentDirectoryW(win32::toWide(folder_).c_str()));
-  const Text command = "rec.exe  x \"y z\"";
-  EXPECT_TRUE(runCommand(runner_, command, false, false));
+  ASSERT_TRUE(SetCurrentDirectoryW(win32::toWide(current).c_str()));
+  EXPECT_TRUE(runCommand(fs(), runner_, "rec.exe  x \"y z\"", search(), false, false));
   SetCurrentDirectoryW(previous);
   const std::vector<Text> got = lines(1);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], "1 " + command);  // SW_SHOWNORMAL, the command line untouched
+  EXPECT_EQ(got[0], "1 \"" + program_ + "\"  x \"y z\"");  // SW_SHOWNORMAL, the arguments untouched
+  EXPECT_FALSE(fs().exists(current + "\\args.txt"));
 }
 
 TEST_F(RecordedRunTest, MissingProgramFailsWithoutStartingAnything) {
-  EXPECT_FALSE(runCommand(runner_, "no_such_program_here.exe a", false, true));
-  EXPECT_FALSE(runCommand(runner_, "\"" + folder_ + "\"\\missing.exe", false, true));
+  EXPECT_FALSE(runCommand(fs(), runner_, "no_such_program_here.exe a", search(), false, true));
+  EXPECT_FALSE(runCommand(fs(), runner_, "\"" + folder_ + "\"\\missing.exe", search(), false, true));
   EXPECT_TRUE(lines(0, 0).empty());
 }
 
@@ -124,7 +130,7 @@ TEST_F(RecordedRunTest, VersionInfoOnARealExecutableKeepsAppendedDataAndStillRun
   FreeLibrary(module);
 
   // The edited program still starts.
-  ASSERT_TRUE(runCommand(runner_, "\"" + folder_ + "\"\\rec.exe ok", true, true));
+  ASSERT_TRUE(runCommand(fs(), runner_, "\"" + folder_ + "\"\\rec.exe ok", search(), true, true));
   const std::vector<Text> got = lines(1, 0);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].substr(got[0].size() - 3), " ok");

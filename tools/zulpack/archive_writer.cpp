@@ -310,19 +310,24 @@ std::vector<FolderPlan> planFolders(const std::vector<Item>& items, const Archiv
   return folders;
 }
 
+// Within a folder without the x86 filter, blocks are also cut at most one
+// dictionary apart: the installer decodes blocks on several threads, each
+// into one dictionary-sized window, and a worker can only run ahead of the
+// writer by what its window holds.
 std::vector<std::unique_ptr<Block>> planBlocks(std::vector<FolderPlan>& folders, int preset, uint64_t share) {
   constexpr uint64_t kMinBlock = 1u << 20;  // smaller slivers are not worth a dictionary restart
+  const uint64_t step = std::min<uint64_t>(share, dictionarySizeFor(preset, UINT64_MAX));
   std::vector<std::unique_ptr<Block>> blocks;
   uint64_t lineStart = 0;
   for (size_t f = 0; f < folders.size(); ++f) {
     FolderPlan& folder = folders[f];
     std::vector<uint64_t> cuts = {0};
     if (!folder.x86) {
-      for (uint64_t cut = (lineStart / share + 1) * share; cut < lineStart + folder.bytes; cut += share) {
+      for (uint64_t cut = (lineStart / step + 1) * step; cut < lineStart + folder.bytes; cut += step) {
         if (cut - lineStart - cuts.back() >= kMinBlock && lineStart + folder.bytes - cut >= kMinBlock) {
           cuts.push_back(cut - lineStart);
         }
-        if (share > UINT64_MAX - cut) break;
+        if (step > UINT64_MAX - cut) break;
       }
     }
     cuts.push_back(folder.bytes);

@@ -122,9 +122,9 @@ def check(work):
         # the setup file itself: it installs, so extract must give the same.
         ("payload opening marker", flip(p, pay - 6), BAD, True),
         ("payload closing marker", flip(p, pay_end + 4), BAD, True),
-        # With the payload copied out of the file, the opening marker is
-        # needed, and the signature's first two bytes are put back.
-        ("copied: payload opening marker", flip(copied, at(copied, PAYLOAD_OPEN) + 4), BAD, False),
+        # A packing mode changes nothing: the payload is read where it lies,
+        # the signature's first two bytes put back, or found by its signature.
+        ("copied: payload opening marker", flip(copied, at(copied, PAYLOAD_OPEN) + 4), BAD, True),
         ("copied: payload's first byte", flip(copied, at(copied, PAYLOAD_OPEN) + len(PAYLOAD_OPEN)), OK, True),
     ]
 

@@ -13,6 +13,7 @@
 #include "pe_resources.h"
 #include "platform/crypto.h"
 #include "platform/fake/native_file_system.h"
+#include "platform/file_slice.h"
 #include "sevenzip/archive.h"
 #include "sevenzip/extractor.h"
 #include "startup/payload_plan.h"
@@ -22,10 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Names under which the 7z reader sees the archives cut out of a setup
-// file; no host path starts with "/\x01".
-const Text kConfigArchive = "/\x01zulpack-config.7z";
-const Text kPayloadArchive = "/\x01zulpack-payload.7z";
 // The destination of a test: files written there are decoded and checked,
 // then dropped.
 const Text kDiscardRoot = "/\x01zulpack-test";
@@ -44,36 +41,10 @@ class DiscardFile : public RandomFile {
     size_ = std::max<uint64_t>(size_, offset + count);
     return true;
   }
+  bool setModificationTime(uint64_t) override { return true; }
 
  private:
   uint64_t size_ = 0;
-};
-
-// A window [offset, offset + size) of another file, with its first bytes
-// replaced by `head` (the configuration archive's repaired signature).
-class SliceFile : public RandomFile {
- public:
-  SliceFile(std::unique_ptr<RandomFile> file, uint64_t offset, uint64_t size, Bytes head)
-      : file_(std::move(file)), offset_(offset), size_(size), head_(std::move(head)) {}
-  bool size(uint64_t* bytes) override {
-    *bytes = size_;
-    return true;
-  }
-  size_t readAt(uint64_t offset, void* buffer, size_t count) override {
-    if (offset >= size_) return 0;
-    count = static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
-    const size_t got = file_->readAt(offset_ + offset, buffer, count);
-    for (size_t i = 0; i < got; ++i) {
-      if (offset + i < head_.size()) static_cast<char*>(buffer)[i] = head_[static_cast<size_t>(offset + i)];
-    }
-    return got;
-  }
-  bool writeAt(uint64_t, const void*, size_t) override { return false; }
-
- private:
-  std::unique_ptr<RandomFile> file_;
-  uint64_t offset_, size_;
-  Bytes head_;
 };
 
 std::string utf16ToUtf8(std::u16string_view s) {
@@ -138,58 +109,50 @@ bool hostPathToGbk(const std::string& hostPath, Text* gbk) {
 }
 
 // The host's files through the FileSystem interface, plus the archives cut
-// out of the setup file under their reserved names.
-class PackageReader::Files : public NativeFileSystem {
+// out of the setup file, read in place.
+class PackageReader::Files : public SlicedFileSystem {
  public:
-  Files() : NativeFileSystem("/") {}
-
-  struct Slice {
-    Text file;  // GBK host path of the setup file
-    uint64_t offset = 0;
-    uint64_t size = 0;
-    Bytes head;
-  };
-  std::map<Text, Slice> slices;
+  Files() : SlicedFileSystem(native_) {}
 
   // Folders made under the test destination, which holds no files.
   std::set<Text> discardFolders;
 
   std::unique_ptr<RandomFile> open(const Text& path, OpenMode mode) override {
-    if (underDiscardRoot(path)) return mode == OpenMode::kCreate ? std::make_unique<DiscardFile>() : nullptr;
-    const auto it = slices.find(path);
-    if (it == slices.end()) return NativeFileSystem::open(path, mode);
-    if (mode != OpenMode::kRead) return nullptr;
-    auto file = NativeFileSystem::open(it->second.file, OpenMode::kRead);
-    if (!file) return nullptr;
-    return std::make_unique<SliceFile>(std::move(file), it->second.offset, it->second.size, it->second.head);
+    if (underDiscardRoot(path)) {
+      return mode == OpenMode::kCreate || mode == OpenMode::kCreateNew ? std::make_unique<DiscardFile>() : nullptr;
+    }
+    return SlicedFileSystem::open(path, mode);
   }
   bool exists(const Text& path) override {
     if (underDiscardRoot(path)) return isDirectory(path);
-    return slices.count(path) != 0 || NativeFileSystem::exists(path);
+    return SlicedFileSystem::exists(path);
   }
   bool isDirectory(const Text& path) override {
     if (underDiscardRoot(path)) return path == kDiscardRoot || discardFolders.count(path) != 0;
-    return NativeFileSystem::isDirectory(path);
+    return SlicedFileSystem::isDirectory(path);
   }
   bool createDirectory(const Text& path) override {
-    if (!underDiscardRoot(path)) return NativeFileSystem::createDirectory(path);
+    if (!underDiscardRoot(path)) return SlicedFileSystem::createDirectory(path);
     discardFolders.insert(path);
     return true;
   }
-  bool removeFile(const Text& path) override { return underDiscardRoot(path) || NativeFileSystem::removeFile(path); }
+  bool removeFile(const Text& path) override { return underDiscardRoot(path) || SlicedFileSystem::removeFile(path); }
   bool moveFile(const Text& from, const Text& to) override {
     if (underDiscardRoot(from) && underDiscardRoot(to)) return true;
-    return NativeFileSystem::moveFile(from, to);
+    return SlicedFileSystem::moveFile(from, to);
   }
   bool getAttributes(const Text& path, uint32_t* attributes) override {
-    return !underDiscardRoot(path) && NativeFileSystem::getAttributes(path, attributes);
+    return !underDiscardRoot(path) && SlicedFileSystem::getAttributes(path, attributes);
   }
   bool setAttributes(const Text& path, uint32_t attributes) override {
-    return underDiscardRoot(path) || NativeFileSystem::setAttributes(path, attributes);
+    return underDiscardRoot(path) || SlicedFileSystem::setAttributes(path, attributes);
   }
   bool setModificationTime(const Text& path, uint64_t filetime) override {
-    return underDiscardRoot(path) || NativeFileSystem::setModificationTime(path, filetime);
+    return underDiscardRoot(path) || SlicedFileSystem::setModificationTime(path, filetime);
   }
+
+ private:
+  NativeFileSystem native_{"/"};
 };
 
 PackageReader::PackageReader() : files_(std::make_unique<Files>()) {}
@@ -223,8 +186,9 @@ bool PackageReader::open(const std::string& path, std::string* error) {
     modeSection_ = locateSectionForward(io, file, kPackageModeOpen, kPackageModeClose);
     if (configSection_.found) {
       setupFile_ = true;
-      files_->slices[kConfigArchive] = {file, configSection_.offset, configSection_.size, Bytes("7z")};
-      return openSetupFile(error);
+      // The archive's second byte is stored changed.
+      configArchive_ = files_->addSlice(file, configSection_.offset, configSection_.size, Bytes("7z"));
+      return openSetupFile(file, error);
     }
     if (modeSection_.found) {
       // An uninstaller: the stub and its package mode, nothing to extract.
@@ -255,8 +219,7 @@ bool PackageReader::open(const std::string& path, std::string* error) {
   return true;
 }
 
-bool PackageReader::openSetupFile(std::string* error) {
-  const Text& file = files_->slices[kConfigArchive].file;
+bool PackageReader::openSetupFile(const Text& file, std::string* error) {
   SectionReader io(*files_);
   io.emptyFileRetries = 0;
   packageMode_ = readSectionForward(io, file, kPackageModeOpen, kPackageModeClose);
@@ -279,21 +242,7 @@ bool PackageReader::openSetupFile(std::string* error) {
     case PeStatus::kCorrupt: *error = path_ + ": the stub part's resources are damaged"; return false;
     case PeStatus::kNotFound: *error = path_ + ": the stub part has no resource KEY 250"; return false;
   }
-  payloadSection_ = locateSectionForward(io, file, kPayloadOpen, kPayloadClose);
-  // A payload that carries another setup file stored without compression
-  // holds that file's markers too, so the first closing marker after the
-  // opening one may be the inner file's. The real one ends the payload block
-  // right before the configuration block.
-  const uint64_t configBlock = configSection_.offset - (kConfigOpen.size() + 2);  // gap byte, marker, 0x01
-  const Bytes close = Bytes(kPayloadClose) + '\x01';
-  if (payloadSection_.found && configBlock >= payloadSection_.offset + close.size()) {
-    Bytes tail(close.size(), '\0');
-    const uint64_t closeAt = configBlock - close.size();
-    auto handle = files_->open(file, OpenMode::kRead);
-    if (handle && handle->readAt(closeAt, tail.data(), tail.size()) == tail.size() && tail == close) {
-      payloadSection_.size = closeAt - payloadSection_.offset;
-    }
-  }
+  payloadSection_ = locatePayloadSection(io, file, configSection_);
 
   TemporaryFolder scratch;
   Text scratchGbk;
@@ -305,7 +254,7 @@ bool PackageReader::openSetupFile(std::string* error) {
   options.password = configPassword_;
   options.select = [](const Text& name) { return asciiLower(name) == kDataIni; };
   sevenzip::ExtractReport report;
-  const sevenzip::Status status = sevenzip::extract(*files_, kConfigArchive, scratchGbk, options, &report);
+  const sevenzip::Status status = sevenzip::extract(*files_, configArchive_, scratchGbk, options, &report);
   if (status == sevenzip::Status::kWrongPassword) {
     *error = path_ + ": the configuration archive does not open with the password of the stub's KEY 250";
     return false;
@@ -325,27 +274,15 @@ bool PackageReader::openSetupFile(std::string* error) {
   installPasswordDigest_ = profileValue(ini, section, keys::kInstallPassword);
   if (installPasswordDigest_.empty()) packagedPassword_ = profileValue(ini, section, keys::kPayloadPassword);
   // The payload is read from where the installer reads it.
-  const PayloadPlan plan = planPayload(profileValue(ini, section, keys::kPackingMode),
-                                       profileValue(ini, section, keys::kVolumeCount),
+  const PayloadPlan plan = planPayload(profileValue(ini, section, keys::kVolumeCount),
                                        profileValue(ini, section, keys::kVolumeSize));
   if (plan.readVolume == 0) {
-    if (!plan.copySection) {
-      // The setup file itself, in which the reader finds the first archive
-      // whose start header holds, as the installer's does.
-      payloadArchive_ = file;
-      return true;
-    }
-    // A copy of the section from its opening pattern on; the installer puts
-    // the signature's first two bytes back after the pattern.
-    uint64_t open = 0;
-    if (!findFirstPattern(io, file, kPayloadOpen, &open)) {
-      *error = path_ + ": no payload section (its opening marker is missing or damaged), and the packing mode "
-               "says the installer copies the payload out of the file by its markers";
-      return false;
-    }
-    Bytes head = sectionBlockHead(kPayloadOpen).substr(1) + "7z";
-    files_->slices[kPayloadArchive] = {file, open, fileSize_ - open, std::move(head)};
-    payloadArchive_ = kPayloadArchive;
+    // The payload section where it lies, its signature's first two bytes read
+    // as "7z"; without its markers the setup file itself, in which the reader
+    // finds the first archive whose start header holds.
+    payloadArchive_ = payloadSection_.found && payloadSection_.size > 0
+                          ? files_->addSlice(file, payloadSection_.offset, payloadSection_.size, Bytes("7z"))
+                          : file;
     return true;
   }
   const Text product = profileValue(ini, section, keys::kProductName);
@@ -399,7 +336,7 @@ bool PackageReader::listConfig(std::vector<EntryInfo>* entries, std::string* err
   }
   sevenzip::ByteSource source;
   sevenzip::Archive archive;
-  sevenzip::Status status = source.open(*files_, kConfigArchive);
+  sevenzip::Status status = source.open(*files_, configArchive_);
   if (status == sevenzip::Status::kOk) status = sevenzip::readArchive(source, configPassword_, {}, &archive);
   if (status != sevenzip::Status::kOk) {
     *error = path_ + ": configuration archive: " + describe(status);
@@ -417,7 +354,7 @@ bool PackageReader::testConfig(std::string* error) {
   options.password = configPassword_;
   sevenzip::ExtractReport report;
   files_->discardFolders.clear();
-  const sevenzip::Status status = sevenzip::extract(*files_, kConfigArchive, kDiscardRoot, options, &report);
+  const sevenzip::Status status = sevenzip::extract(*files_, configArchive_, kDiscardRoot, options, &report);
   if (status != sevenzip::Status::kOk) {
     *error = path_ + ": configuration archive: " + describe(status, report.firstFailure);
     return false;
@@ -453,7 +390,7 @@ bool PackageReader::extractConfig(const std::string& dir, std::string* error) {
   sevenzip::ExtractOptions options;
   options.password = configPassword_;
   sevenzip::ExtractReport report;
-  const sevenzip::Status status = sevenzip::extract(*files_, kConfigArchive, destination, options, &report);
+  const sevenzip::Status status = sevenzip::extract(*files_, configArchive_, destination, options, &report);
   if (status != sevenzip::Status::kOk) {
     *error = path_ + ": configuration archive: " + describe(status, report.firstFailure);
     return false;

@@ -96,7 +96,7 @@ class PackageReader {
 
  private:
   class Files;
-  bool openSetupFile(std::string* error);
+  bool openSetupFile(const Text& file, std::string* error);
   bool payloadSource(std::string* error) const;
   Text payloadPassword(const Text& given) const;
   std::string payloadFailure(sevenzip::Status status, const Text& password, const Text& entry) const;
@@ -108,6 +108,7 @@ class PackageReader {
   Bytes packageMode_;
   uint64_t stubSize_ = 0;
   SectionLocation modeSection_, payloadSection_, configSection_;
+  Text configArchive_;  // the path the 7z reader opens for the configuration archive
   Text configPassword_;
   Bytes dataIni_;
   std::vector<VolumeInfo> volumes_;

@@ -201,6 +201,17 @@ bool buildProject(const BuildOptions& options, BuildSummary* summary, std::strin
   IniDocument ini(dataIni->data);
   const Text section(keys::kSetupSection);
   const Text productName = ini.value(section, keys::kProductName).value_or("");
+  // The name becomes the registration's key, the volumes' names and the
+  // folder the uninstaller works in: it must name nothing but itself.
+  if (!isPlainFolderName(productName)) {
+    const size_t line = ini.lineOf(section, keys::kProductName);
+    *error = (configDir / "data.ini").string() + ":" + (line == 0 ? std::string("") : std::to_string(line) + ":") +
+             " the product name (" + gbkToUtf8(keys::kProductName) + ") " +
+             (productName.empty() ? "is missing or empty"
+                                  : "is not one plain folder name: no \\ / : * ? \" < > | or control character, "
+                                    "no dot or blank at its end, no device name such as CON");
+    return false;
+  }
 
   Text payloadPassword, installPassword;
   if (!strictGbk(options.payloadPassword, &payloadPassword) || !strictGbk(options.installPassword, &installPassword)) {
@@ -244,10 +255,6 @@ bool buildProject(const BuildOptions& options, BuildSummary* summary, std::strin
   parts.stubPath = options.stubPath;
   parts.payloadPath = payloadArchive;
   if (options.volumeSize > 0) {
-    if (productName.empty()) {
-      *error = (configDir / "data.ini").string() + ": volumes are named after the product, but it has no name";
-      return false;
-    }
     const uint64_t needed = (summary->payloadArchiveBytes + options.volumeSize - 1) / options.volumeSize;
     if (needed > 999) {
       *error = options.outPath + ": the compressed payload (" + std::to_string(summary->payloadArchiveBytes) +

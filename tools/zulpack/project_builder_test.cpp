@@ -58,6 +58,13 @@ class ProjectBuilderTest : public ::testing::Test {
     return readHost(root_ / "out/config/data.ini");
   }
 
+  // data.ini with the product name `name` on its third line.
+  void nameProduct(const std::string& name) {
+    writeHost(root_ / "p/config/data.ini",
+              "; comment\n[\xE7\xA6\xBE\xE5\xBC\x8B\xE8\xBD\xAF\xE4\xBB\xB6\xE5\xAE\x89\xE8\xA3\x85\xE9\x85\x8D\xE7\xBD\xAE]\n"
+              "\xE7\xA6\xBE\xE5\xBC\x8B\xE8\xBD\xAF\xE4\xBB\xB6\xE5\x90\x8D\xE7\xA7\xB0=" + name + "\n");
+  }
+
   fs::path root_;
   BuildOptions options_;
   BuildSummary summary_;
@@ -103,6 +110,14 @@ TEST_F(ProjectBuilderTest, BadInputNamesTheFileAndLeavesNoOutput) {
       {"stub without KEY", [](auto& t) { writeHost(t.root_ / "stub.exe", "MZ not a stub"); t.options_.stubPath = (t.root_ / "stub.exe").string(); }, "no resource KEY 250"},
       {"name GBK cannot hold", [](auto& t) { writeHost(t.root_ / "p/payload/\xF0\x9F\x98\x80.txt", "x"); }, "GBK cannot hold"},
       {"text GBK cannot hold", [](auto& t) { writeHost(t.root_ / "p/config/GUItext.ini", "a=\xF0\x9F\x98\x80\n"); }, "GUItext.ini: line 1"},
+      // The product name becomes a folder removed whole and a registry key.
+      {"product ..", [](auto& t) { t.nameProduct(".."); }, "data.ini:3: the product name"},
+      {"product with separators", [](auto& t) { t.nameProduct("..\\..\\.."); }, "data.ini:3: the product name"},
+      {"product with a trailing dot", [](auto& t) { t.nameProduct("App."); }, "data.ini:3: the product name"},
+      {"product a device", [](auto& t) { t.nameProduct("CON"); }, "data.ini:3: the product name"},
+      {"product empty", [](auto& t) { t.nameProduct(""); }, "data.ini:3: the product name"},
+      {"product missing", [](auto& t) { writeHost(t.root_ / "p/config/data.ini", "[x]\n"); },
+       "data.ini: the product name (\xE7\xA6\xBE\xE5\xBC\x8B\xE8\xBD\xAF\xE4\xBB\xB6\xE5\x90\x8D\xE7\xA7\xB0) is missing or empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

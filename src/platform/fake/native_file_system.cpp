@@ -68,12 +68,30 @@ class PosixFile : public RandomFile {
     }
     return true;
   }
+  bool setModificationTime(uint64_t filetime) override;
 
  private:
   int fd_;
 };
 
 constexpr uint64_t kUnixEpochAsFiletime = 116444736000000000ull;
+
+// FILETIME units as the times utimensat and futimens take, the access time
+// left alone; false before 1970, which they cannot express.
+bool toTimespecs(uint64_t filetime, timespec times[2]) {
+  if (filetime < kUnixEpochAsFiletime) return false;
+  const uint64_t since = filetime - kUnixEpochAsFiletime;
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(since / 10000000);
+  times[1].tv_nsec = static_cast<long>((since % 10000000) * 100);
+  return true;
+}
+
+bool PosixFile::setModificationTime(uint64_t filetime) {
+  timespec times[2];
+  return toTimespecs(filetime, times) && futimens(fd_, times) == 0;
+}
 
 }  // namespace
 
@@ -97,10 +115,12 @@ std::string NativeFileSystem::hostPath(const Text& path) const {
 std::unique_ptr<RandomFile> NativeFileSystem::open(const Text& path, OpenMode mode) {
   int flags = O_RDONLY;
   switch (mode) {
-    case OpenMode::kRead: flags = O_RDONLY; break;
+    case OpenMode::kRead:
+    case OpenMode::kReadLocked: flags = O_RDONLY; break;
     case OpenMode::kWrite: flags = O_WRONLY; break;
     case OpenMode::kReadWriteExclusive: flags = O_RDWR; break;
     case OpenMode::kCreate: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::kCreateNew: flags = O_WRONLY | O_CREAT | O_EXCL; break;
   }
   const std::string host = hostPath(path);
   struct stat st;
@@ -123,6 +143,8 @@ bool NativeFileSystem::isDirectory(const Text& path) {
 bool NativeFileSystem::createDirectory(const Text& path) {
   return mkdir(hostPath(path).c_str(), 0755) == 0 || (errno == EEXIST && isDirectory(path));
 }
+
+bool NativeFileSystem::createNewDirectory(const Text& path) { return mkdir(hostPath(path).c_str(), 0755) == 0; }
 
 bool NativeFileSystem::removeFile(const Text& path) {
   return !isDirectory(path) && unlink(hostPath(path).c_str()) == 0;
@@ -171,14 +193,8 @@ bool NativeFileSystem::setAttributes(const Text& path, uint32_t attributes) {
 }
 
 bool NativeFileSystem::setModificationTime(const Text& path, uint64_t filetime) {
-  if (filetime < kUnixEpochAsFiletime) return false;
-  const uint64_t since = filetime - kUnixEpochAsFiletime;
   timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = static_cast<time_t>(since / 10000000);
-  times[1].tv_nsec = static_cast<long>((since % 10000000) * 100);
-  return utimensat(AT_FDCWD, hostPath(path).c_str(), times, 0) == 0;
+  return toTimespecs(filetime, times) && utimensat(AT_FDCWD, hostPath(path).c_str(), times, 0) == 0;
 }
 
 Text NativeFileSystem::tempFolder() {

@@ -23,8 +23,13 @@ class Win32File : public RandomFile {
     while (done < count) {
       const DWORD want = static_cast<DWORD>(std::min<size_t>(count - done, 1u << 30));
       DWORD got = 0;
-      if (!ReadFile(file_.get(), static_cast<char*>(buffer) + done, want, &got, nullptr) || got == 0) break;
+      if (!ReadFile(file_.get(), static_cast<char*>(buffer) + done, want, &got, nullptr)) {
+        position_ = kUnknown;
+        return done;
+      }
+      if (got == 0) break;
       done += got;
+      position_ += got;
     }
     return done;
   }
@@ -35,20 +40,34 @@ class Win32File : public RandomFile {
       const DWORD want = static_cast<DWORD>(std::min<size_t>(count - done, 1u << 30));
       DWORD put = 0;
       if (!WriteFile(file_.get(), static_cast<const char*>(buffer) + done, want, &put, nullptr) || put == 0) {
+        position_ = kUnknown;
         return false;
       }
       done += put;
+      position_ += put;
     }
     return true;
   }
+  bool setModificationTime(uint64_t filetime) override {
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(filetime);
+    ft.dwHighDateTime = static_cast<DWORD>(filetime >> 32);
+    return SetFileTime(file_.get(), nullptr, nullptr, &ft) != 0;
+  }
 
  private:
+  static constexpr uint64_t kUnknown = UINT64_MAX;
+
+  // Sequential writes (an extraction's) need no call to move the position.
   bool seek(uint64_t offset) {
+    if (offset == position_) return true;
     LARGE_INTEGER to;
     to.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN) != 0;
+    position_ = SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN) != 0 ? offset : kUnknown;
+    return position_ == offset;
   }
   UniqueFile file_;
+  uint64_t position_ = 0;  // the handle's file position; kUnknown after a failure
 };
 
 }  // namespace
@@ -66,6 +85,11 @@ std::unique_ptr<RandomFile> Win32FileSystem::open(const Text& path, OpenMode mod
       access = GENERIC_WRITE;
       disposition = CREATE_ALWAYS;
       break;
+    case OpenMode::kCreateNew:
+      access = GENERIC_WRITE;
+      disposition = CREATE_NEW;
+      break;
+    case OpenMode::kReadLocked: share = FILE_SHARE_READ; break;
   }
   UniqueFile file(CreateFileW(toWide(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return nullptr;
@@ -84,6 +108,8 @@ bool Win32FileSystem::isDirectory(const Text& path) {
 bool Win32FileSystem::createDirectory(const Text& path) {
   return CreateDirectoryW(toWide(path).c_str(), nullptr) || (GetLastError() == ERROR_ALREADY_EXISTS && isDirectory(path));
 }
+
+bool Win32FileSystem::createNewDirectory(const Text& path) { return CreateDirectoryW(toWide(path).c_str(), nullptr) != 0; }
 
 bool Win32FileSystem::removeFile(const Text& path) { return DeleteFileW(toWide(path).c_str()) != 0; }
 

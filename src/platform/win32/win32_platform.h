@@ -14,6 +14,7 @@ class Win32FileSystem : public FileSystem {
   bool exists(const Text& path) override;
   bool isDirectory(const Text& path) override;
   bool createDirectory(const Text& path) override;
+  bool createNewDirectory(const Text& path) override;
   bool removeFile(const Text& path) override;
   bool removeDirectory(const Text& path) override;
   bool moveFile(const Text& from, const Text& to) override;

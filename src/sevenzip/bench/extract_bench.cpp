@@ -1,23 +1,37 @@
 // Extracts an archive with the built-in reader and prints the wall time and
 // the peak resident memory, for scripts/bench.d/sevenzip-extract.sh.
 //
-//   zul7z_bench ARCHIVE DESTINATION [PASSWORD]     (host paths)
+//   zul7z_bench ARCHIVE DESTINATION [--threads N] [--password PASSWORD]     (host paths)
+//
+// --threads: decoding threads (default: one per processor).
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/fake/native_file_system.h"
 #include "sevenzip/extractor.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: zul7z_bench ARCHIVE DESTINATION [PASSWORD]\n");
+    std::fprintf(stderr, "usage: zul7z_bench ARCHIVE DESTINATION [--threads N] [--password PASSWORD]\n");
     return 2;
   }
   zul::NativeFileSystem fs("/");
   zul::sevenzip::ExtractOptions options;
-  if (argc > 3) options.password = argv[3];
+  for (int i = 3; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i];
+    if (flag == "--threads") {
+      options.threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
+    } else if (flag == "--password") {
+      options.password = argv[i + 1];
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
   zul::sevenzip::ExtractReport report;
   const auto start = std::chrono::steady_clock::now();
   const zul::sevenzip::Status status = zul::sevenzip::extract(fs, argv[1], argv[2], options, &report);

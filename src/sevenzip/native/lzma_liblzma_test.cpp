@@ -3,6 +3,7 @@
 // uneven pieces through windows small enough to wrap many times.
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -10,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_support/scratch_folder.h"
 #include "sevenzip/lzma2_decoder.h"
 #include "sevenzip/lzma_decoder.h"
+#include "sevenzip/parallel_lzma2.h"
 
 namespace zul::sevenzip {
 namespace {
@@ -157,6 +160,82 @@ TEST(LzmaLiblzmaTest, CorruptInputFailsOrDiffersWithoutOverrun) {
     decodeAll(decoder, bad, i % 2 ? 1000 : 0, SIZE_MAX, 1u << 16, data.size(), &out);
     EXPECT_LE(out.size(), data.size());
   }
+}
+
+// Blocks compressed on their own and joined without their end markers but
+// the last, as the package builder writes them: decoded on several threads
+// they give the data in order, whatever the window and read sizes; a stream
+// that is not a clean row of blocks is left to the single-threaded decoder.
+TEST(LzmaLiblzmaTest, IndependentBlocksDecodeOnThreadsInOrder) {
+  const auto all = samples();
+  const std::string parts[] = {all[4].second, all[2].second, all[5].second.substr(0, 700000), all[3].second};
+  lzma_options_lzma options;
+  lzma_lzma_preset(&options, 6);
+  options.dict_size = 1u << 16;  // windows of 64 KiB and more wrap within each block
+  std::string data, packed;
+  for (const std::string& part : parts) {
+    std::string block = encode(part, LZMA_FILTER_LZMA2, options);
+    block.pop_back();  // the end marker
+    packed += block;
+    data += part;
+  }
+  packed.push_back('\0');
+  ScratchFolder scratch;
+  const Text path = scratch.path() + "stream.lzma2";
+  ASSERT_TRUE(writeWholeFile(scratch.fs(), path, "head" + packed));
+  ByteSource source;
+  ASSERT_EQ(source.open(scratch.fs(), path), Status::kOk);
+  std::vector<Lzma2Block> blocks;
+  ASSERT_TRUE(findLzma2Blocks(source, 4, packed.size(), data.size(), &blocks));
+  ASSERT_EQ(blocks.size(), 4u);
+  EXPECT_EQ(blocks[1].unpackSize, parts[1].size());
+  const uint64_t insideThirdBlock = blocks[2].packOffset + 10;  // the failed scans below leave `blocks` undefined
+  EXPECT_EQ(blocks.back().packOffset + blocks.back().packSize, 4 + packed.size());
+  EXPECT_FALSE(findLzma2Blocks(source, 4, packed.size(), data.size() + 1, &blocks));
+  EXPECT_FALSE(findLzma2Blocks(source, 4, packed.size() - 1, data.size(), &blocks));
+  EXPECT_FALSE(findLzma2Blocks(source, 5, packed.size() - 1, data.size(), &blocks));
+
+  for (const auto& [dictionary, threads, piece] : {std::tuple{1u << 20, 2u, size_t{1} << 20}, {1u << 20, 3u, 777},
+                                                   {1u << 16, 2u, 65536}, {1u << 16, 8u, 100000}}) {
+    SCOPED_TRACE(std::to_string(dictionary) + " " + std::to_string(threads) + " " + std::to_string(piece));
+    auto stream = openParallelLzma2(source, 4, packed.size(), data.size(), dictionary, threads, Limits{});
+    ASSERT_TRUE(stream);
+    std::string out(data.size(), '\0');
+    for (size_t at = 0; at < out.size();) {
+      size_t got = 0;
+      ASSERT_EQ(stream->read(reinterpret_cast<uint8_t*>(out.data()) + at, std::min(piece, out.size() - at), &got),
+                Status::kOk);
+      ASSERT_GT(got, 0u);
+      at += got;
+    }
+    EXPECT_TRUE(out == data);
+  }
+  // One thread, or memory for only one window: the caller decodes alone.
+  EXPECT_FALSE(openParallelLzma2(source, 4, packed.size(), data.size(), 1u << 20, 1, Limits{}));
+  EXPECT_FALSE(openParallelLzma2(source, 4, packed.size(), data.size(), 1u << 20, 4, Limits{1u << 20}));
+
+  // A block whose bytes cannot be read fails the read that reaches it, after
+  // the blocks before it; a stream dropped half-way ends its workers.
+  auto stream = openParallelLzma2(source, 4, packed.size(), data.size(), 1u << 16, 2, Limits{});
+  ASSERT_TRUE(stream);
+  // Cut in one step: rewriting the file would let a worker see it empty for
+  // a moment, in a block before the cut.
+  ASSERT_EQ(truncate((scratch.hostPath() + "/C/work/stream.lzma2").c_str(), static_cast<off_t>(insideThirdBlock)), 0);
+  std::vector<uint8_t> buffer(1 << 16);
+  Status status = Status::kOk;
+  uint64_t total = 0;
+  for (size_t got = 1; status == Status::kOk && got > 0;) {
+    status = stream->read(buffer.data(), buffer.size(), &got);
+    total += got;
+  }
+  EXPECT_EQ(status, Status::kReadError);
+  EXPECT_GE(total, parts[0].size() + parts[1].size());
+  ASSERT_TRUE(writeWholeFile(scratch.fs(), path, "head" + packed));
+  ASSERT_EQ(source.open(scratch.fs(), path), Status::kOk);
+  stream = openParallelLzma2(source, 4, packed.size(), data.size(), 1u << 16, 2, Limits{});
+  size_t got = 0;
+  ASSERT_EQ(stream->read(buffer.data(), 10, &got), Status::kOk);
+  stream.reset();
 }
 
 }  // namespace

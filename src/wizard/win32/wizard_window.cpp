@@ -6,6 +6,7 @@
 
 #include "platform/crypto.h"
 #include "platform/win32/wide.h"
+#include "startup/internal_error.h"
 #include "toolkit/host.h"
 #include "toolkit/win32/host_window.h"
 #include "toolkit/win32/toolkit_start.h"
@@ -136,8 +137,8 @@ InstallOutcome WizardWindow::runInstall(const Text& payloadPassword) {
   return hooks_.runInstall ? hooks_.runInstall(view, components, payloadPassword) : InstallOutcome::kExtractionFailed;
 }
 
-void WizardWindow::cleanupTemporaryFiles(bool deletePayloadCopy) {
-  if (hooks_.cleanupTemporaryFiles) hooks_.cleanupTemporaryFiles(deletePayloadCopy);
+void WizardWindow::cleanupTemporaryFiles() {
+  if (hooks_.cleanupTemporaryFiles) hooks_.cleanupTemporaryFiles();
 }
 
 void WizardWindow::endProgram(ExitCode code) { TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code)); }
@@ -149,7 +150,14 @@ void WizardWindow::hideWindow() {
 
 void WizardWindow::startWorker(std::function<void()> work) {
   // The process ends by terminating itself, never by joining the worker.
-  std::thread(std::move(work)).detach();
+  std::thread([work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+      // Unwound here, so the files the failure held open can be removed.
+      endWithInternalError();
+    }
+  }).detach();
 }
 
 void WizardWindow::onWindowThread(const std::function<void()>& task) {

@@ -38,7 +38,7 @@ struct WizardHooks {
   // the shortcut components the user chose.
   std::function<InstallOutcome(InstallView& view, const ComponentChoices& components, const Text& password)>
       runInstall;
-  std::function<void(bool deletePayloadCopy)> cleanupTemporaryFiles;
+  std::function<void()> cleanupTemporaryFiles;
   // The uninstaller's second stage ends: its temporary folder goes.
   std::function<void()> removeUninstallerFolder;
   // The uninstall run; `progress` switches the page to its progress look
@@ -73,7 +73,7 @@ class WizardWindow final : public WizardServices {
   Text md5Hex(const Text& bytes) override;
   Text readSetupKey(std::string_view key) override;
   InstallOutcome runInstall(const Text& payloadPassword) override;
-  void cleanupTemporaryFiles(bool deletePayloadCopy) override;
+  void cleanupTemporaryFiles() override;
   void endProgram(ExitCode code) override;
   void hideWindow() override;
   void startWorker(std::function<void()> work) override;
