@@ -211,14 +211,7 @@ TEST_F(StartupTest, PayloadIsReadInPlaceWhateverThePackingMode) {
     EXPECT_EQ(state_.payloadPath, system_.path);
     const Bytes file = readWholeFile(scratch_.fs(), system_.path);
     EXPECT_EQ(file.substr(state_.payloadOffset, state_.payloadSize), Bytes(kSevenZipSignature) + "payload");
-    // Under Wine the temporary folder is the prefix's own, shared with tests
-    // running beside this one, so look for a copy by its contents.
-    const Text temp = scratch_.fs().tempFolder();
-    for (const DirEntry& e : scratch_.fs().list(temp)) {
-      if (!e.isDirectory) {
-        EXPECT_NE(readWholeFile(scratch_.fs(), temp + e.name), Bytes(kSevenZipSignature) + "payload") << e.name;
-      }
-    }
+    for (const DirEntry& e : scratch_.fs().list(scratch_.fs().tempFolder())) EXPECT_TRUE(e.isDirectory) << e.name;
   }
 }
 

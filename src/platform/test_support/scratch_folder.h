@@ -1,6 +1,8 @@
 // A fresh, empty folder for one test, and the FileSystem of the tree that
-// reaches it: host files natively, the Win32 functions under Wine. Removed
-// with everything in it when the object goes.
+// reaches it: host files natively, the Win32 functions under Wine. The file
+// system's temporary folder lies inside it in both trees, so tests running
+// at the same time never see each other's temporary files. Removed with
+// everything in it when the object goes.
 #pragma once
 
 #include <memory>
