@@ -47,6 +47,13 @@ bool liesInside(FileSystem& fs, const Text& folder, const Text& path) {
   return true;
 }
 
+// A recorded file outside the install folder, or one really inside it: a
+// junction someone planted in the install folder would lead the deletion
+// to another folder's file of the same name.
+bool mayDelete(FileSystem& fs, const Text& installDir, const Text& path) {
+  return !isBelow(installDir, path) || liesInside(fs, installDir, path);
+}
+
 // The pieces between separators; a separator at the very end adds none.
 std::vector<Text> splitList(std::string_view text, std::string_view separator) {
   std::vector<Text> pieces;
@@ -143,7 +150,7 @@ void removeInstalledProduct(Platform& platform, ShellLinks& links, SpecialFolder
 
   for (const Text& shortcut : record.shortcutFiles) {
     view.reportAction(Text(kDeleteFilePrefix) + shortcut);
-    deleteRecordedFile(fs, shortcut);
+    if (mayDelete(fs, installDir, shortcut)) deleteRecordedFile(fs, shortcut);
   }
 
   const Text programs = specialFolder(folders, kProgramsFolder);
@@ -168,9 +175,7 @@ void removeInstalledProduct(Platform& platform, ShellLinks& links, SpecialFolder
     const Text& path = record.paths[i - 1];
     view.reportAction(Text(kDeleteFilePrefix) + path);
     view.setProgress(static_cast<int>(static_cast<double>(i) / static_cast<double>(count) * 100.0));
-    // A junction someone planted in the install folder would lead the
-    // deletion to another folder's file of the same name.
-    if (!isBelow(installDir, path) || liesInside(fs, installDir, path)) deleteRecordedFile(fs, path);
+    if (mayDelete(fs, installDir, path)) deleteRecordedFile(fs, path);
   }
 
   view.appendLog(Text(kRemainingFoldersLine));

@@ -257,6 +257,7 @@ TEST(RecordInsideInstallFolderTest, JunctionsAreNeverFollowedAndAConfinedRecordS
   FixedSpecialFolders folders;
   RecordingView view;
   record.productName.clear();
+  record.shortcutFiles.push_back(dir + "\\link\\kernel32.dll");  // a shortcut listed there too
   removeInstalledProduct(platform, links, folders, record, view);
   EXPECT_TRUE(fs.exists(dir + "\\link\\kernel32.dll"));
   EXPECT_FALSE(fs.exists(dir + "\\a.exe"));
