@@ -125,26 +125,19 @@ class PpmdDecoder::Model {
     restart();
   }
 
-  // The range coder, reading from [in, end); reading past `end` is noted
-  // in `overrun` and gives zeros.
+  // The range coder. Its input always holds the bytes a symbol may need
+  // (zeros past the end of the stream), so it reads without bounds checks.
   struct Range {
     uint32_t range = 0xFFFFFFFFu;
     uint32_t code = 0;
     const uint8_t* in = nullptr;
-    const uint8_t* end = nullptr;
-    bool overrun = false;
 
-    uint8_t byte() {
-      if (in < end) return *in++;
-      overrun = true;
-      return 0;
-    }
     void normalize() {
       if (range < kTop) {
-        code = code << 8 | byte();
+        code = code << 8 | *in++;
         range <<= 8;
         if (range < kTop) {
-          code = code << 8 | byte();
+          code = code << 8 | *in++;
           range <<= 8;
         }
       }
@@ -171,13 +164,18 @@ class PpmdDecoder::Model {
     }
   };
 
-  // The next symbol (0..255), -1 for the end marker, -2 for a code no
-  // encoder writes.
-  int decodeSymbol();
+  // Decodes into `dst` until `room` bytes are written or the input
+  // position has passed `limit`; the count written. `*stop`: 0, or -1 for
+  // the end marker, -2 for a code no encoder writes.
+  size_t decodeSymbols(uint8_t* dst, size_t room, const uint8_t* limit, int* stop);
 
   Range rc;
 
  private:
+  // The next symbol (0..255), -1 for the end marker, -2 for a code no
+  // encoder writes.
+  int decodeSymbol();
+
   template <typename T>
   T* at(uint32_t ref) const { return heap_.at<T>(ref); }
   uint32_t ref(const void* p) const { return heap_.ref(p); }
@@ -629,6 +627,20 @@ int PpmdDecoder::Model::decodeSymbol() {
   }
 }
 
+size_t PpmdDecoder::Model::decodeSymbols(uint8_t* dst, size_t room, const uint8_t* limit, int* stop) {
+  size_t n = 0;
+  *stop = 0;
+  while (n < room && rc.in <= limit) {
+    const int symbol = decodeSymbol();
+    if (symbol < 0) {
+      *stop = symbol;
+      break;
+    }
+    dst[n++] = static_cast<uint8_t>(symbol);
+  }
+  return n;
+}
+
 PpmdDecoder::PpmdDecoder() = default;
 PpmdDecoder::~PpmdDecoder() = default;
 
@@ -686,21 +698,22 @@ Status PpmdDecoder::decode(const uint8_t* src, size_t* srcSize, uint8_t* dst, si
     }
     if (finished_ || written == room) break;
     if (end_ - pos_ < kMaxSymbolInput && !last) break;
+    if (last) memset(buffer_ + end_, 0, kMaxSymbolInput);
     rc.in = buffer_ + pos_;
-    rc.end = buffer_ + end_;
-    // Decode while the buffer holds enough for any symbol.
-    int symbol = 0;
-    do {
-      symbol = model_->decodeSymbol();
-      if (symbol < 0 || rc.overrun) break;
-      dst[written++] = static_cast<uint8_t>(symbol);
-    } while (written < room && (static_cast<size_t>(rc.end - rc.in) >= kMaxSymbolInput || last));
+    // Symbols start while the buffer holds enough for any symbol, or the
+    // rest of the stream.
+    int stop = 0;
+    const uint8_t* const end = buffer_ + end_;
+    written += model_->decodeSymbols(dst + written, room - written, last ? end : end - kMaxSymbolInput, &stop);
+    const bool overrun = rc.in > end;
     pos_ = static_cast<size_t>(rc.in - buffer_);
-    if (rc.overrun || symbol == -2) {
+    if (overrun || stop == -2) {
+      // A symbol that ran past the end of the stream is not output.
+      if (overrun && stop == 0) --written;
       failed_ = true;
       break;
     }
-    if (symbol == -1) finished_ = true;
+    if (stop == -1) finished_ = true;
   }
   *srcSize = taken;
   *dstSize = written;

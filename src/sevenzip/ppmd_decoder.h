@@ -63,7 +63,7 @@ class PpmdDecoder {
   static constexpr size_t kBufferSize = 16384;
 
   std::unique_ptr<Model> model_;
-  uint8_t buffer_[kBufferSize];  // input taken but not yet used
+  uint8_t buffer_[kBufferSize + kMaxSymbolInput];  // input taken but not yet used, then zeros at the stream's end
   size_t pos_ = 0;
   size_t end_ = 0;
   bool started_ = false;  // the range coder's first five bytes were read
