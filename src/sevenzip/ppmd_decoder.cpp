@@ -117,7 +117,7 @@ bool PpmdProperties::parse(const uint8_t* bytes, size_t size) {
 
 class PpmdDecoder::Model {
  public:
-  // `heap` holds size + 16 bytes.
+  // `heap` comes from PpmdHeap::allocateBytes(`size`).
   Model(uint8_t* heap, uint32_t size, unsigned order) : heap_(heap, size), maxOrder_(order) {
     dummySee_.shift = kPeriodBits;
     dummySee_.summ = 0;
@@ -649,11 +649,11 @@ Status PpmdDecoder::init(const PpmdProperties& properties, uint64_t memoryLimit)
   pos_ = end_ = 0;
   started_ = finished_ = failed_ = false;
   if (heapBytes(properties) > memoryLimit || heapBytes(properties) > SIZE_MAX) return Status::kOutOfMemory;
-  auto* heap = new (std::nothrow) uint8_t[static_cast<size_t>(heapBytes(properties))];
+  uint8_t* heap = PpmdHeap::allocateBytes(properties.memoryBytes);
   if (!heap) return Status::kOutOfMemory;
   model_.reset(new (std::nothrow) Model(heap, properties.memoryBytes, properties.order));
   if (!model_) {
-    delete[] heap;
+    PpmdHeap::freeBytes(heap);
     return Status::kOutOfMemory;
   }
   return Status::kOk;

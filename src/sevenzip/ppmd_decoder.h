@@ -36,7 +36,8 @@ class PpmdDecoder {
   PpmdDecoder(const PpmdDecoder&) = delete;
   PpmdDecoder& operator=(const PpmdDecoder&) = delete;
 
-  // Bytes the decoder allocates for these properties.
+  // Bytes the decoder allocates for these properties (on Linux rounded up
+  // to whole 2 MiB pages).
   static uint64_t heapBytes(const PpmdProperties& properties) { return uint64_t{properties.memoryBytes} + 16; }
 
   // Allocates the heap and starts a new stream. kOutOfMemory when
