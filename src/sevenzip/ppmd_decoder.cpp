@@ -174,7 +174,9 @@ class PpmdDecoder::Model {
  private:
   // The next symbol (0..255), -1 for the end marker, -2 for a code no
   // encoder writes.
-  int decodeSymbol();
+  [[gnu::always_inline]] int decodeSymbol();
+  // The same after an escape from the current context.
+  [[gnu::noinline]] int decodeAfterEscape();
 
   template <typename T>
   T* at(uint32_t ref) const { return heap_.at<T>(ref); }
@@ -186,13 +188,13 @@ class PpmdDecoder::Model {
   Context* createSuccessors(bool skip);
   void updateModel();
   void rescale();
-  void nextContext();
-  void update1();
-  void update1First();
+  [[gnu::always_inline]] void nextContext();
+  [[gnu::always_inline]] void update1();
+  [[gnu::always_inline]] void update1First();
   void update2();
-  void updateBin();
+  [[gnu::always_inline]] void updateBin();
   See* makeEscapeFreq(unsigned masked, uint32_t* escapeFreq);
-  uint16_t* binProbability();
+  [[gnu::always_inline]] uint16_t* binProbability();
 
   PpmdHeap heap_;
   unsigned maxOrder_;
@@ -468,7 +470,7 @@ void PpmdDecoder::Model::rescale() {
   foundState_ = stats(minContext_);
 }
 
-void PpmdDecoder::Model::nextContext() {
+inline void PpmdDecoder::Model::nextContext() {
   Context* c = at<Context>(foundState_->successor());
   if (orderFall_ == 0 && reinterpret_cast<uint8_t*>(c) > heap_.text) {
     minContext_ = maxContext_ = c;
@@ -478,7 +480,7 @@ void PpmdDecoder::Model::nextContext() {
 }
 
 // The symbol was found in a many-symbol context, not first in its list.
-void PpmdDecoder::Model::update1() {
+inline void PpmdDecoder::Model::update1() {
   State* s = foundState_;
   s->freq = static_cast<uint8_t>(s->freq + 4);
   minContext_->multi.summFreq = static_cast<uint16_t>(minContext_->multi.summFreq + 4);
@@ -491,7 +493,7 @@ void PpmdDecoder::Model::update1() {
 }
 
 // The symbol was the first of a many-symbol context.
-void PpmdDecoder::Model::update1First() {
+inline void PpmdDecoder::Model::update1First() {
   prevSuccess_ = 2u * foundState_->freq > minContext_->multi.summFreq;
   runLength_ += static_cast<int32_t>(prevSuccess_);
   minContext_->multi.summFreq = static_cast<uint16_t>(minContext_->multi.summFreq + 4);
@@ -511,7 +513,7 @@ void PpmdDecoder::Model::update2() {
 }
 
 // The symbol was the one symbol of a binary context.
-void PpmdDecoder::Model::updateBin() {
+inline void PpmdDecoder::Model::updateBin() {
   foundState_->freq = static_cast<uint8_t>(foundState_->freq + (foundState_->freq < 128 ? 1 : 0));
   prevSuccess_ = 1;
   ++runLength_;
@@ -532,7 +534,7 @@ See* PpmdDecoder::Model::makeEscapeFreq(unsigned masked, uint32_t* escapeFreq) {
   return see;
 }
 
-uint16_t* PpmdDecoder::Model::binProbability() {
+inline uint16_t* PpmdDecoder::Model::binProbability() {
   const State& one = minContext_->one;
   highBitsFlag_ = kTables.highBitsFlag[foundState_->symbol];
   return &binSumm_[one.freq - 1][prevSuccess_ + kTables.statsToBinIndex[suffix(minContext_)->numStats - 1] +
@@ -540,9 +542,7 @@ uint16_t* PpmdDecoder::Model::binProbability() {
                                  ((static_cast<uint32_t>(runLength_) >> 26) & 0x20)];
 }
 
-int PpmdDecoder::Model::decodeSymbol() {
-  // Symbols already ruled out by an escape: 0 masked, 0xFF open.
-  uint8_t open[256];
+inline int PpmdDecoder::Model::decodeSymbol() {
   if (minContext_->numStats != 1) {
     State* s = stats(minContext_);
     const uint32_t total = minContext_->multi.summFreq;
@@ -569,12 +569,6 @@ int PpmdDecoder::Model::decodeSymbol() {
     if (count >= total) return -2;
     highBitsFlag_ = kTables.highBitsFlag[foundState_->symbol];
     rc.decode(hiCnt, total - hiCnt);
-    memset(open, 0xFF, sizeof(open));
-    open[s->symbol] = 0;
-    i = minContext_->numStats - 1;
-    do {
-      open[(--s)->symbol] = 0;
-    } while (--i);
   } else {
     uint16_t* prob = binProbability();
     if (rc.bit(*prob, kBinScale) == 0) {
@@ -586,9 +580,20 @@ int PpmdDecoder::Model::decodeSymbol() {
     }
     *prob = static_cast<uint16_t>(*prob - ((*prob + (1u << (kPeriodBits - 2))) >> kPeriodBits));
     initEsc_ = kExpEscape[*prob >> 10];
-    memset(open, 0xFF, sizeof(open));
-    open[minContext_->one.symbol] = 0;
     prevSuccess_ = 0;
+  }
+  return decodeAfterEscape();
+}
+
+int PpmdDecoder::Model::decodeAfterEscape() {
+  // Symbols already ruled out by an escape: 0 masked, 0xFF open.
+  uint8_t open[256];
+  memset(open, 0xFF, sizeof(open));
+  if (minContext_->numStats != 1) {
+    const State* s = stats(minContext_);
+    for (unsigned k = 0; k < minContext_->numStats; ++k) open[s[k].symbol] = 0;
+  } else {
+    open[minContext_->one.symbol] = 0;
   }
   for (;;) {
     const unsigned masked = minContext_->numStats;
