@@ -117,7 +117,7 @@ bool PpmdProperties::parse(const uint8_t* bytes, size_t size) {
 
 class PpmdDecoder::Model {
  public:
-  // `heap` holds size + 16 bytes.
+  // `heap` comes from PpmdHeap::allocateBytes(`size`).
   Model(uint8_t* heap, uint32_t size, unsigned order) : heap_(heap, size), maxOrder_(order) {
     dummySee_.shift = kPeriodBits;
     dummySee_.summ = 0;
@@ -125,26 +125,19 @@ class PpmdDecoder::Model {
     restart();
   }
 
-  // The range coder, reading from [in, end); reading past `end` is noted
-  // in `overrun` and gives zeros.
+  // The range coder. Its input always holds the bytes a symbol may need
+  // (zeros past the end of the stream), so it reads without bounds checks.
   struct Range {
     uint32_t range = 0xFFFFFFFFu;
     uint32_t code = 0;
     const uint8_t* in = nullptr;
-    const uint8_t* end = nullptr;
-    bool overrun = false;
 
-    uint8_t byte() {
-      if (in < end) return *in++;
-      overrun = true;
-      return 0;
-    }
     void normalize() {
       if (range < kTop) {
-        code = code << 8 | byte();
+        code = code << 8 | *in++;
         range <<= 8;
         if (range < kTop) {
-          code = code << 8 | byte();
+          code = code << 8 | *in++;
           range <<= 8;
         }
       }
@@ -171,13 +164,20 @@ class PpmdDecoder::Model {
     }
   };
 
-  // The next symbol (0..255), -1 for the end marker, -2 for a code no
-  // encoder writes.
-  int decodeSymbol();
+  // Decodes into `dst` until `room` bytes are written or the input
+  // position has passed `limit`; the count written. `*stop`: 0, or -1 for
+  // the end marker, -2 for a code no encoder writes.
+  size_t decodeSymbols(uint8_t* dst, size_t room, const uint8_t* limit, int* stop);
 
   Range rc;
 
  private:
+  // The next symbol (0..255), -1 for the end marker, -2 for a code no
+  // encoder writes.
+  [[gnu::always_inline]] int decodeSymbol();
+  // The same after an escape from the current context.
+  [[gnu::noinline]] int decodeAfterEscape();
+
   template <typename T>
   T* at(uint32_t ref) const { return heap_.at<T>(ref); }
   uint32_t ref(const void* p) const { return heap_.ref(p); }
@@ -188,13 +188,13 @@ class PpmdDecoder::Model {
   Context* createSuccessors(bool skip);
   void updateModel();
   void rescale();
-  void nextContext();
-  void update1();
-  void update1First();
+  [[gnu::always_inline]] void nextContext();
+  [[gnu::always_inline]] void update1();
+  [[gnu::always_inline]] void update1First();
   void update2();
-  void updateBin();
+  [[gnu::always_inline]] void updateBin();
   See* makeEscapeFreq(unsigned masked, uint32_t* escapeFreq);
-  uint16_t* binProbability();
+  [[gnu::always_inline]] uint16_t* binProbability();
 
   PpmdHeap heap_;
   unsigned maxOrder_;
@@ -470,7 +470,7 @@ void PpmdDecoder::Model::rescale() {
   foundState_ = stats(minContext_);
 }
 
-void PpmdDecoder::Model::nextContext() {
+inline void PpmdDecoder::Model::nextContext() {
   Context* c = at<Context>(foundState_->successor());
   if (orderFall_ == 0 && reinterpret_cast<uint8_t*>(c) > heap_.text) {
     minContext_ = maxContext_ = c;
@@ -480,7 +480,7 @@ void PpmdDecoder::Model::nextContext() {
 }
 
 // The symbol was found in a many-symbol context, not first in its list.
-void PpmdDecoder::Model::update1() {
+inline void PpmdDecoder::Model::update1() {
   State* s = foundState_;
   s->freq = static_cast<uint8_t>(s->freq + 4);
   minContext_->multi.summFreq = static_cast<uint16_t>(minContext_->multi.summFreq + 4);
@@ -493,7 +493,7 @@ void PpmdDecoder::Model::update1() {
 }
 
 // The symbol was the first of a many-symbol context.
-void PpmdDecoder::Model::update1First() {
+inline void PpmdDecoder::Model::update1First() {
   prevSuccess_ = 2u * foundState_->freq > minContext_->multi.summFreq;
   runLength_ += static_cast<int32_t>(prevSuccess_);
   minContext_->multi.summFreq = static_cast<uint16_t>(minContext_->multi.summFreq + 4);
@@ -513,7 +513,7 @@ void PpmdDecoder::Model::update2() {
 }
 
 // The symbol was the one symbol of a binary context.
-void PpmdDecoder::Model::updateBin() {
+inline void PpmdDecoder::Model::updateBin() {
   foundState_->freq = static_cast<uint8_t>(foundState_->freq + (foundState_->freq < 128 ? 1 : 0));
   prevSuccess_ = 1;
   ++runLength_;
@@ -534,7 +534,7 @@ See* PpmdDecoder::Model::makeEscapeFreq(unsigned masked, uint32_t* escapeFreq) {
   return see;
 }
 
-uint16_t* PpmdDecoder::Model::binProbability() {
+inline uint16_t* PpmdDecoder::Model::binProbability() {
   const State& one = minContext_->one;
   highBitsFlag_ = kTables.highBitsFlag[foundState_->symbol];
   return &binSumm_[one.freq - 1][prevSuccess_ + kTables.statsToBinIndex[suffix(minContext_)->numStats - 1] +
@@ -542,9 +542,7 @@ uint16_t* PpmdDecoder::Model::binProbability() {
                                  ((static_cast<uint32_t>(runLength_) >> 26) & 0x20)];
 }
 
-int PpmdDecoder::Model::decodeSymbol() {
-  // Symbols already ruled out by an escape: 0 masked, 0xFF open.
-  uint8_t open[256];
+inline int PpmdDecoder::Model::decodeSymbol() {
   if (minContext_->numStats != 1) {
     State* s = stats(minContext_);
     const uint32_t total = minContext_->multi.summFreq;
@@ -571,12 +569,6 @@ int PpmdDecoder::Model::decodeSymbol() {
     if (count >= total) return -2;
     highBitsFlag_ = kTables.highBitsFlag[foundState_->symbol];
     rc.decode(hiCnt, total - hiCnt);
-    memset(open, 0xFF, sizeof(open));
-    open[s->symbol] = 0;
-    i = minContext_->numStats - 1;
-    do {
-      open[(--s)->symbol] = 0;
-    } while (--i);
   } else {
     uint16_t* prob = binProbability();
     if (rc.bit(*prob, kBinScale) == 0) {
@@ -588,9 +580,20 @@ int PpmdDecoder::Model::decodeSymbol() {
     }
     *prob = static_cast<uint16_t>(*prob - ((*prob + (1u << (kPeriodBits - 2))) >> kPeriodBits));
     initEsc_ = kExpEscape[*prob >> 10];
-    memset(open, 0xFF, sizeof(open));
-    open[minContext_->one.symbol] = 0;
     prevSuccess_ = 0;
+  }
+  return decodeAfterEscape();
+}
+
+int PpmdDecoder::Model::decodeAfterEscape() {
+  // Symbols already ruled out by an escape: 0 masked, 0xFF open.
+  uint8_t open[256];
+  memset(open, 0xFF, sizeof(open));
+  if (minContext_->numStats != 1) {
+    const State* s = stats(minContext_);
+    for (unsigned k = 0; k < minContext_->numStats; ++k) open[s[k].symbol] = 0;
+  } else {
+    open[minContext_->one.symbol] = 0;
   }
   for (;;) {
     const unsigned masked = minContext_->numStats;
@@ -629,6 +632,20 @@ int PpmdDecoder::Model::decodeSymbol() {
   }
 }
 
+size_t PpmdDecoder::Model::decodeSymbols(uint8_t* dst, size_t room, const uint8_t* limit, int* stop) {
+  size_t n = 0;
+  *stop = 0;
+  while (n < room && rc.in <= limit) {
+    const int symbol = decodeSymbol();
+    if (symbol < 0) {
+      *stop = symbol;
+      break;
+    }
+    dst[n++] = static_cast<uint8_t>(symbol);
+  }
+  return n;
+}
+
 PpmdDecoder::PpmdDecoder() = default;
 PpmdDecoder::~PpmdDecoder() = default;
 
@@ -637,11 +654,11 @@ Status PpmdDecoder::init(const PpmdProperties& properties, uint64_t memoryLimit)
   pos_ = end_ = 0;
   started_ = finished_ = failed_ = false;
   if (heapBytes(properties) > memoryLimit || heapBytes(properties) > SIZE_MAX) return Status::kOutOfMemory;
-  auto* heap = new (std::nothrow) uint8_t[static_cast<size_t>(heapBytes(properties))];
+  uint8_t* heap = PpmdHeap::allocateBytes(properties.memoryBytes);
   if (!heap) return Status::kOutOfMemory;
   model_.reset(new (std::nothrow) Model(heap, properties.memoryBytes, properties.order));
   if (!model_) {
-    delete[] heap;
+    PpmdHeap::freeBytes(heap);
     return Status::kOutOfMemory;
   }
   return Status::kOk;
@@ -686,21 +703,22 @@ Status PpmdDecoder::decode(const uint8_t* src, size_t* srcSize, uint8_t* dst, si
     }
     if (finished_ || written == room) break;
     if (end_ - pos_ < kMaxSymbolInput && !last) break;
+    if (last) memset(buffer_ + end_, 0, kMaxSymbolInput);
     rc.in = buffer_ + pos_;
-    rc.end = buffer_ + end_;
-    // Decode while the buffer holds enough for any symbol.
-    int symbol = 0;
-    do {
-      symbol = model_->decodeSymbol();
-      if (symbol < 0 || rc.overrun) break;
-      dst[written++] = static_cast<uint8_t>(symbol);
-    } while (written < room && (static_cast<size_t>(rc.end - rc.in) >= kMaxSymbolInput || last));
+    // Symbols start while the buffer holds enough for any symbol, or the
+    // rest of the stream.
+    int stop = 0;
+    const uint8_t* const end = buffer_ + end_;
+    written += model_->decodeSymbols(dst + written, room - written, last ? end : end - kMaxSymbolInput, &stop);
+    const bool overrun = rc.in > end;
     pos_ = static_cast<size_t>(rc.in - buffer_);
-    if (rc.overrun || symbol == -2) {
+    if (overrun || stop == -2) {
+      // A symbol that ran past the end of the stream is not output.
+      if (overrun && stop == 0) --written;
       failed_ = true;
       break;
     }
-    if (symbol == -1) finished_ = true;
+    if (stop == -1) finished_ = true;
   }
   *srcSize = taken;
   *dstSize = written;

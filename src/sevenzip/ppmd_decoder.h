@@ -36,7 +36,8 @@ class PpmdDecoder {
   PpmdDecoder(const PpmdDecoder&) = delete;
   PpmdDecoder& operator=(const PpmdDecoder&) = delete;
 
-  // Bytes the decoder allocates for these properties.
+  // Bytes the decoder allocates for these properties (on Linux rounded up
+  // to whole 2 MiB pages).
   static uint64_t heapBytes(const PpmdProperties& properties) { return uint64_t{properties.memoryBytes} + 16; }
 
   // Allocates the heap and starts a new stream. kOutOfMemory when
@@ -63,7 +64,7 @@ class PpmdDecoder {
   static constexpr size_t kBufferSize = 16384;
 
   std::unique_ptr<Model> model_;
-  uint8_t buffer_[kBufferSize];  // input taken but not yet used
+  uint8_t buffer_[kBufferSize + kMaxSymbolInput];  // input taken but not yet used, then zeros at the stream's end
   size_t pos_ = 0;
   size_t end_ = 0;
   bool started_ = false;  // the range coder's first five bytes were read

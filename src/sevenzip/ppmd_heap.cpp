@@ -1,6 +1,11 @@
 #include "sevenzip/ppmd_heap.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -36,11 +41,30 @@ static_assert(sizeof(Node) == PpmdHeap::kUnitSize);
 unsigned PpmdHeap::unitsOf(unsigned index) { return kClasses.indexToUnits[index]; }
 unsigned PpmdHeap::indexOf(unsigned units) { return kClasses.unitsToIndex[units - 1]; }
 
+uint8_t* PpmdHeap::allocateBytes(uint32_t size) {
+  const size_t bytes = size_t{size} + 16;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // The model reaches all over its heap, nearly every step on another
+  // small page: on 2 MiB pages those lookups stop missing the TLB, which
+  // takes a tenth or more off the decoding time.
+  constexpr size_t kHugePage = size_t{1} << 21;
+  if (bytes >= kHugePage && bytes <= SIZE_MAX - kHugePage) {
+    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (block) madvise(block, rounded, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(block);
+  }
+#endif
+  return static_cast<uint8_t*>(std::malloc(bytes));
+}
+
+void PpmdHeap::freeBytes(uint8_t* bytes) { std::free(bytes); }
+
 PpmdHeap::PpmdHeap(uint8_t* bytes, uint32_t size) : bytes_(bytes), size_(size), alignOffset_(4 - (size & 3)) {
   reset();
 }
 
-PpmdHeap::~PpmdHeap() { delete[] bytes_; }
+PpmdHeap::~PpmdHeap() { freeBytes(bytes_); }
 
 void PpmdHeap::reset() {
   std::fill(std::begin(freeList_), std::end(freeList_), 0);

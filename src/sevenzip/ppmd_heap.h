@@ -16,8 +16,13 @@ class PpmdHeap {
   static constexpr unsigned kUnitSize = 12;    // bytes
   static constexpr unsigned kIndexCount = 38;  // size classes
 
-  // `bytes` holds `size` + 16 bytes (the spare unit past the end stops the
-  // merging of free blocks) and is owned by the heap.
+  // `size` + 16 bytes for a heap of `size` (the spare unit past the end
+  // stops the merging of free blocks), uninitialised; null when out of
+  // memory. Freed by freeBytes() or by the heap that takes them.
+  static uint8_t* allocateBytes(uint32_t size);
+  static void freeBytes(uint8_t* bytes);
+
+  // `bytes` comes from allocateBytes(`size`) and is owned by the heap.
   PpmdHeap(uint8_t* bytes, uint32_t size);
   ~PpmdHeap();
   PpmdHeap(const PpmdHeap&) = delete;
