@@ -1,6 +1,5 @@
 #include "plugin_list.h"
 
-#include <iconv.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "config/compressed_container.h"
 #include "config/variables.h"
+#include "platform/text_codec.h"
 #include "plugins/plugin_arguments.h"
 #include "plugins/plugin_list.h"
 #include "project_text.h"
@@ -74,23 +74,10 @@ bool readHost(const fs::path& path, std::string* data) {
   return !in.bad();
 }
 
-bool gbkToUtf8(std::string_view gbk, std::string* utf8) {
-  iconv_t cd = iconv_open("UTF-8", "GBK");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string out(gbk.size() * 3 + 4, '\0');
-  char* in = const_cast<char*>(gbk.data());
-  size_t inLeft = gbk.size(), outLeft = out.size();
-  char* dst = out.data();
-  const bool ok = iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (ok) *utf8 = out.substr(0, dst - out.data());
-  return ok;
-}
-
 // A GBK text as UTF-8 for a message; the bytes as they are when not GBK.
 std::string shown(std::string_view gbk) {
   std::string utf8;
-  return gbkToUtf8(gbk, &utf8) ? utf8 : std::string(gbk);
+  return gbkToUtf8(gbk, &utf8, Conversion::kStrict) ? utf8 : std::string(gbk);
 }
 
 std::string_view trim(std::string_view s) {
@@ -431,7 +418,7 @@ bool addPlugins(const fs::path& project, std::vector<ArchiveEntry>* config, std:
     if (plugin.fileLine == 0) return problem.at(plugin.line, "[" + shown(plugin.label) + "] has no file");
     if (plugin.exportLine == 0) return problem.at(plugin.line, "[" + shown(plugin.label) + "] has no export");
     std::string hostName;
-    if (!gbkToUtf8(plugin.file, &hostName)) return problem.at(plugin.fileLine, "the file name is not valid GBK");
+    if (!gbkToUtf8(plugin.file, &hostName, Conversion::kStrict)) return problem.at(plugin.fileLine, "the file name is not valid GBK");
     const fs::path dll = folder / hostName;
     if (!fs::is_regular_file(dll) || !readHost(dll, &plugin.dll)) {
       return problem.at(plugin.fileLine, dll.string() + ": missing");
