@@ -15,6 +15,7 @@
 #include "platform/crypto.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
+#include "platform/win32/dll_search_order.h"
 #include "platform/win32/win32_install_adapters.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_shell_links.h"

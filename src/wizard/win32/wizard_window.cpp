@@ -26,18 +26,16 @@ constexpr int kWindowHeight = 382;
 constexpr uint32_t kMainCaption = toolkit::kCaptionIcon | toolkit::kCaptionTitle | toolkit::kCaptionClose |
                                   toolkit::kCaptionMinimise;
 
-// The window's small icon from an .ico file: the image closest to 32 × 32.
-// The icon lives as long as the process.
-void setWindowIcon(HWND window, const Bytes& iconFile) {
+// The icon of an .ico file's image closest to 32 × 32; empty when there is
+// none.
+win32::UniqueIcon smallIconOf(const Bytes& iconFile) {
   IconDirectory icons;
-  if (!readIconFile(iconFile, &icons)) return;
+  if (!readIconFile(iconFile, &icons)) return {};
   const IconEntry* best = closestIcon(icons, 32);
-  if (!best) return;
+  if (!best) return {};
   auto* bits = reinterpret_cast<BYTE*>(const_cast<char*>(best->image.data()));
   const auto size = static_cast<DWORD>(best->image.size());
-  if (HICON icon = CreateIconFromResourceEx(bits, size, TRUE, 0x00030000, 32, 32, LR_DEFAULTCOLOR)) {
-    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  }
+  return win32::UniqueIcon(CreateIconFromResourceEx(bits, size, TRUE, 0x00030000, 32, 32, LR_DEFAULTCOLOR));
 }
 
 }  // namespace
@@ -57,7 +55,8 @@ bool WizardWindow::create(const Bytes& iconFile) {
   options.show = toolkit::win32::Showing::kLater;
   window_ = toolkit::win32::CreateTopWindow(toolkit_.instance(), options);
   if (!window_) return false;
-  setWindowIcon(window_, iconFile);
+  icon_ = smallIconOf(iconFile);
+  if (icon_) SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
   toolkit::win32::AttachOptions look;
   look.backgroundImage = state_.largeInterfaceImage;
   look.styleBits = kMainCaption;
