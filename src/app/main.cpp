@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "config/package_config.h"
+#include "config/uninstall_record.h"
 #include "config/variables.h"
 #include "install/install_engine.h"
 #include "install/program_runs.h"
@@ -10,7 +11,6 @@
 #include "install/registry_entries.h"
 #include "install/shortcuts.h"
 #include "install/temporary_files.h"
-#include "install/uninstall_record.h"
 #include "install/uninstaller_builder.h"
 #include "platform/crypto.h"
 #include "platform/special_folders.h"

@@ -5,10 +5,10 @@
 
 #include "config/ini_file.h"
 #include "config/uninstall_ini.h"
+#include "config/uninstall_record.h"
 #include "config/variables.h"
 #include "install/record_seal.h"
 #include "install/registry_entries.h"
-#include "install/uninstall_record.h"
 #include "install/version_resource.h"
 #include "platform/icon_file.h"
 #include "startup/setup_package.h"
@@ -21,7 +21,6 @@ namespace record = uninstall_record;
 
 constexpr std::string_view kBuildingUninstaller = "\xB4\xB4\xBD\xA8\xD0\xB6\xD4\xD8\xB3\xCC\xD0\xF2 :";  // "创建卸载程序 :"
 constexpr std::string_view kUninstallerLabel = "\xD0\xB6\xD4\xD8\xB3\xCC\xD0\xF2";                       // 卸载程序
-constexpr std::string_view kLocationSeparator = "\xA3\xAC";                                               // ，
 constexpr uint16_t kCompanionResourceId = 103;
 
 void writeRecord(FileSystem& fs, const SetupState& state) {
@@ -67,8 +66,8 @@ void writeRegistration(Registry& registry, const SetupState& state) {
 
 Text shortcutRecordValue(const ShortcutRecord& shortcut) {
   Text value;
-  for (const Bytes& location : splitBytes(shortcut.location, kLocationSeparator)) {
-    value += normalisePath(location) + "\\" + shortcut.name + ".lnk" + Text(kLocationSeparator);
+  for (const Bytes& location : splitBytes(shortcut.location, kListSeparator)) {
+    value += normalisePath(location) + "\\" + shortcut.name + ".lnk" + Text(kListSeparator);
   }
   return value;
 }

@@ -10,6 +10,7 @@
 
 #include "config/compressed_container.h"
 #include "config/data_block.h"
+#include "config/uninstall_record.h"
 #include "platform/text_codec.h"
 #include "project_text.h"
 
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kListFile = "registry.txt";
 constexpr std::string_view kEntryFile = "ZULREG.db";
-constexpr std::string_view kTrueText = "\xD5\xE6";   // 真
-constexpr std::string_view kFalseText = "\xBC\xD9";  // 假
 // The installer reads no more entries than this.
 constexpr size_t kMaxEntries = 4096;
 constexpr std::string_view kRoots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG", "HKEY_CURRENT_USER",
@@ -407,7 +406,7 @@ bool encodeRegistryEntries(const std::vector<RegistryListEntry>& entries, const 
     return false;
   }
   const auto fields = [](const RegistryListEntry& e) {
-    return std::vector<std::string_view>{e.path, e.type, e.remove ? kTrueText : kFalseText, e.name, e.data};
+    return std::vector<std::string_view>{e.path, e.type, e.remove ? kTrue : kFalse, e.name, e.data};
   };
 
   // The lookup takes the first opening of a name, so a block must come
