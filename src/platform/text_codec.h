@@ -22,8 +22,8 @@ namespace zul {
 // or with a character the target encoding cannot hold.
 enum class Conversion {
   kStrict,  // the conversion fails and leaves the output as it was
-  kLossy,   // the character becomes a replacement character: '?' in GBK
-            // output, U+FFFD or the system's choice in UTF-16 and UTF-8
+  kLossy,   // the character becomes one replacement character ('?' in GBK
+            // output) and the conversion goes on
 };
 
 // Each returns true when every character converted exactly. On false, a
