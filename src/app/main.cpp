@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "config/package_config.h"
+#include "config/uninstall_record.h"
 #include "config/variables.h"
 #include "install/install_engine.h"
 #include "install/program_runs.h"
@@ -10,11 +11,11 @@
 #include "install/registry_entries.h"
 #include "install/shortcuts.h"
 #include "install/temporary_files.h"
-#include "install/uninstall_record.h"
 #include "install/uninstaller_builder.h"
 #include "platform/crypto.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
+#include "platform/win32/dll_search_order.h"
 #include "platform/win32/win32_install_adapters.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_shell_links.h"

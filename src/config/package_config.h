@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "config/ini_file.h"
+#include "config/uninstall_record.h"
 #include "platform/file_system.h"
 #include "startup/setup_state.h"
 
@@ -80,10 +81,8 @@ inline constexpr std::string_view kFinishWebAddress = "\xCD\xF8\xD2\xB3\xB5\xD8\
 inline constexpr std::string_view kReadmeBlock = "\xD7\xD4\xCA\xF6\xCE\xC4\xB1\xBE_\xBF\xAA\xCA\xBC";  // 自述文本_开始
 }  // namespace keys
 
-// Texts the configuration uses as values.
-inline constexpr std::string_view kTrue = "\xD5\xE6";  // 真
-// Separates the items of a list inside one value.
-inline constexpr std::string_view kListSeparator = "\xA3\xAC";  // ，
+// Texts the configuration uses as values (flags and the list separator are
+// in config/uninstall_record.h).
 // Stands for the install folder in finish-option targets until one is run.
 inline constexpr std::string_view kInstallFolderVariable = "%\xB0\xB2\xD7\xB0\xB0\xFC\xB0\xB2\xD7\xB0\xCE\xBB\xD6\xC3%";  // %安装包安装位置%
 inline constexpr std::string_view kDataIni = "data.ini";

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/memory_file_system.h"
+#include "platform/test_support/memory_file_system.h"
 
 namespace zul {
 namespace {

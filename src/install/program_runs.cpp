@@ -5,12 +5,11 @@
 
 #include "config/ini_file.h"
 #include "config/package_config.h"
+#include "config/uninstall_record.h"
 #include "config/variables.h"
 
 namespace zul {
 namespace {
-
-constexpr std::string_view kFalse = "\xBC\xD9";  // 假
 
 Text withoutQuotes(std::string_view text) {
   Text out;
@@ -107,7 +106,7 @@ void runAfterInstall(Platform& platform, ProcessRunner& runner, SpecialFolders& 
     runCommand(platform.fs, runner, command, search, runs.hideWindow[i], runs.waitForExit[i]);
   }
 
-  const Text record = installDir + "\\" + Text(kUninstallRecordName);
+  const Text record = installDir + "\\" + Text(uninstall_record::kFileName);
   const RunList& uninstall = state.runAtUninstall;
   const size_t uninstallCount = std::min({uninstall.external.size(), uninstall.file.size(),
                                           uninstall.hideWindow.size(), uninstall.waitForExit.size()});

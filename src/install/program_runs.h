@@ -16,8 +16,6 @@ namespace zul {
 
 // "运行程序: ", the action line shown before each run.
 inline constexpr std::string_view kRunProgramPrefix = "\xD4\xCB\xD0\xD0\xB3\xCC\xD0\xF2: ";
-// "uninst.ini", the uninstall record in the install folder.
-inline constexpr std::string_view kUninstallRecordName = "uninst.ini";
 
 // How runCommand starts a command.
 struct CommandLaunch {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "config/ini_file.h"
-#include "config/memory_file_system.h"
 #include "config/package_config.h"
 #include "platform/test_support/fake_install_adapters.h"
 #include "platform/test_support/fake_platform.h"
+#include "platform/test_support/memory_file_system.h"
 
 namespace zul {
 namespace {

@@ -1,7 +1,7 @@
 #include "install/record_seal.h"
 
 #include "config/uninstall_ini.h"
-#include "install/uninstall_record.h"
+#include "config/uninstall_record.h"
 #include "platform/crypto.h"
 
 namespace zul {

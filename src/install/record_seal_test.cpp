@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/memory_file_system.h"
 #include "platform/test_support/fake_platform.h"
+#include "platform/test_support/memory_file_system.h"
 
 namespace zul {
 namespace {

@@ -7,6 +7,7 @@
 #include "config/data_block.h"
 #include "config/ini_file.h"
 #include "config/package_config.h"
+#include "config/uninstall_record.h"
 #include "config/variables.h"
 #include "install/program_runs.h"
 #include "platform/special_folders.h"
@@ -177,7 +178,8 @@ void writeRegistryEntries(Platform& platform, ProcessRunner& runner, const Setup
   }
 
   if (state.makeUninstaller == 1) {
-    setBlock(platform.fs, installDir + "\\" + Text(kUninstallRecordName), Text(kRegistryRemovalBlock), removals);
+    setBlock(platform.fs, installDir + "\\" + Text(uninstall_record::kFileName),
+             Text(uninstall_record::kRegistryRemovalBlock), removals);
   }
 }
 

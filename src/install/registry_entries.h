@@ -18,8 +18,6 @@
 
 namespace zul {
 
-// "卸载注册表": the block of "uninst.ini" that lists the values to remove.
-inline constexpr std::string_view kRegistryRemovalBlock = "\xD0\xB6\xD4\xD8\xD7\xA2\xB2\xE1\xB1\xED";
 // What an empty block value is written as, so a written block always reads
 // as found.
 inline constexpr std::string_view kEmptyBlockValue = "\x01\x02\x03";

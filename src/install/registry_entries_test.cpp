@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "config/data_block.h"
-#include "config/memory_file_system.h"
 #include "config/package_config.h"
-#include "platform/test_support/fake_install_adapters.h"
 #include "platform/special_folders.h"
+#include "platform/test_support/fake_install_adapters.h"
 #include "platform/test_support/fake_platform.h"
+#include "platform/test_support/memory_file_system.h"
 
 namespace zul {
 namespace {
@@ -103,7 +103,7 @@ class RegistryEntriesTest : public ::testing::Test {
     writeRegistryEntries(platform_, runner_, state_, kDir);
   }
   Text record() { return kDir + "\\uninst.ini"; }
-  Bytes removals() { return findDataBlock(fs_.files[record()], kRegistryRemovalBlock); }
+  Bytes removals() { return findDataBlock(fs_.files[record()], "\xD0\xB6\xD4\xD8\xD7\xA2\xB2\xE1\xB1\xED"); }
 
   const Text kDir = "C:\\Program Files\\App";
   MemoryFileSystem fs_;

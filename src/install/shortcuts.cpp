@@ -1,6 +1,7 @@
 #include "install/shortcuts.h"
 
 #include "config/package_config.h"
+#include "config/uninstall_record.h"
 #include "config/variables.h"
 
 namespace zul {
@@ -8,7 +9,6 @@ namespace {
 
 constexpr int kDesktopFolder = 3;   // CSIDL_DESKTOPDIRECTORY
 constexpr int kProgramsFolder = 6;  // CSIDL_PROGRAMS
-constexpr std::string_view kUninstallerFile = "uninst.exe";
 
 bool treeHasFilesBelow(FileSystem& fs, const Text& folder, int depth) {
   if (depth > kMaxFolderDepth || isLinkedFolder(fs, folder)) return true;
@@ -70,13 +70,6 @@ Text quickLaunchFolder(FileSystem& fs, SpecialFolders& folders) {
   return profile + "\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch";
 }
 
-bool folderHasFiles(FileSystem& fs, const Text& folder) {
-  for (const DirEntry& entry : fs.list(folder)) {
-    if (!entry.isDirectory) return true;
-  }
-  return false;
-}
-
 bool treeHasFiles(FileSystem& fs, const Text& folder) { return treeHasFilesBelow(fs, folder, 0); }
 
 bool removeEmptyTree(FileSystem& fs, const Text& folder) {
@@ -134,7 +127,7 @@ void createShortcuts(Platform& platform, ShellLinks& links, SpecialFolders& fold
       }
 
       if (forUninstaller) {
-        record.target = kUninstallerFile;
+        record.target = uninstall_record::kUninstallerName;
         // The uninstaller is generated later; its link is written now.
         const Text target = state.installDir + "\\" + record.target;
         const bool iconGiven = !record.icon.empty();

@@ -47,10 +47,6 @@ Text quickLaunchFolder(FileSystem& fs, SpecialFolders& folders);
 // folders are never walked into: their contents belong elsewhere.
 bool isLinkedFolder(FileSystem& fs, const Text& folder);
 
-// True when `folder` directly holds at least one file (subfolders do not
-// count). False for a missing folder.
-bool folderHasFiles(FileSystem& fs, const Text& folder);
-
 // True when a file lies anywhere below `folder`, or the tree is deeper than
 // kMaxFolderDepth levels or holds a linked folder (its files are unknown).
 bool treeHasFiles(FileSystem& fs, const Text& folder);

@@ -263,10 +263,8 @@ TEST(FolderHelpersTest, FilesDirectlyAndBelow) {
   FileSystem& fs = scratch.fs();
   const Text root = scratch.path() + "t";
   makeFolders(fs, root + "\\a\\b");
-  EXPECT_FALSE(folderHasFiles(fs, root));
   EXPECT_FALSE(treeHasFiles(fs, root));
   writeWholeFile(fs, root + "\\a\\b\\f", "x");
-  EXPECT_FALSE(folderHasFiles(fs, root));
   EXPECT_TRUE(treeHasFiles(fs, root));
   EXPECT_FALSE(removeEmptyTree(fs, root));
   EXPECT_TRUE(fs.exists(root + "\\a\\b\\f"));
@@ -275,7 +273,6 @@ TEST(FolderHelpersTest, FilesDirectlyAndBelow) {
   EXPECT_FALSE(fs.exists(root));
   EXPECT_FALSE(removeEmptyTree(fs, ""));
   EXPECT_FALSE(removeEmptyTree(fs, "C:\\"));
-  EXPECT_FALSE(folderHasFiles(fs, root));  // missing
 }
 
 }  // namespace

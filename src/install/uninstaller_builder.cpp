@@ -1,16 +1,16 @@
 #include "install/uninstaller_builder.h"
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 #include "config/ini_file.h"
 #include "config/uninstall_ini.h"
+#include "config/uninstall_record.h"
 #include "config/variables.h"
 #include "install/record_seal.h"
 #include "install/registry_entries.h"
-#include "install/uninstall_record.h"
 #include "install/version_resource.h"
+#include "platform/icon_file.h"
 #include "startup/setup_package.h"
 #include "startup/temporary_folder.h"
 
@@ -21,14 +21,7 @@ namespace record = uninstall_record;
 
 constexpr std::string_view kBuildingUninstaller = "\xB4\xB4\xBD\xA8\xD0\xB6\xD4\xD8\xB3\xCC\xD0\xF2 :";  // "创建卸载程序 :"
 constexpr std::string_view kUninstallerLabel = "\xD0\xB6\xD4\xD8\xB3\xCC\xD0\xF2";                       // 卸载程序
-constexpr std::string_view kLocationSeparator = "\xA3\xAC";                                               // ，
 constexpr uint16_t kCompanionResourceId = 103;
-
-uint32_t le32(const Bytes& b, size_t at) {
-  uint32_t v;
-  std::memcpy(&v, b.data() + at, 4);
-  return v;
-}
 
 void writeRecord(FileSystem& fs, const SetupState& state) {
   const Text path = state.installDir + "\\" + Text(record::kFileName);
@@ -73,8 +66,8 @@ void writeRegistration(Registry& registry, const SetupState& state) {
 
 Text shortcutRecordValue(const ShortcutRecord& shortcut) {
   Text value;
-  for (const Bytes& location : splitBytes(shortcut.location, kLocationSeparator)) {
-    value += normalisePath(location) + "\\" + shortcut.name + ".lnk" + Text(kLocationSeparator);
+  for (const Bytes& location : splitBytes(shortcut.location, kListSeparator)) {
+    value += normalisePath(location) + "\\" + shortcut.name + ".lnk" + Text(kListSeparator);
   }
   return value;
 }
@@ -105,22 +98,15 @@ int replaceIconGroup(UninstallerServices& services, const Text& iconFile, const 
                      uint16_t language) {
   const Bytes icon = readWholeFile(services.platform.fs, iconFile);
   if (icon.empty()) return 0;
-  if (icon.size() < 6) return -1;
-  const size_t count = static_cast<unsigned char>(icon[4]) | (static_cast<unsigned char>(icon[5]) << 8);
-  if (icon.size() < 6 + count * 16) return -1;
+  IconDirectory icons;
+  if (!readIconFile(icon, &icons)) return -1;
   std::vector<ResourceChange> changes;
-  Bytes group = icon.substr(0, 6);
-  for (size_t i = 0; i < count; ++i) {
-    const size_t entry = 6 + i * 16;
-    const uint32_t size = le32(icon, entry + 8), offset = le32(icon, entry + 12);
-    if (offset > icon.size() || size > icon.size() - offset) return -1;
-    const uint16_t id = static_cast<uint16_t>(i + 1);
-    changes.push_back({{kResourceTypeIcon, {}}, {id, {}}, language, icon.substr(offset, size)});
-    group += icon.substr(entry, 12);
-    group.push_back(static_cast<char>(id & 0xFF));
-    group.push_back(static_cast<char>(id >> 8));
+  uint16_t id = 0;
+  for (IconEntry& entry : icons.entries) {
+    entry.id = ++id;
+    changes.push_back({{kResourceTypeIcon, {}}, {id, {}}, language, Bytes(entry.image)});
   }
-  changes.push_back({{kResourceTypeGroupIcon, {}}, {0, groupName}, language, group});
+  changes.push_back({{kResourceTypeGroupIcon, {}}, {0, groupName}, language, iconGroupBytes(icons)});
   return services.resources.apply(exe, changes) ? 1 : -1;
 }
 

@@ -1,10 +1,10 @@
 #include "install/version_resource.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "config/ini_file.h"
 #include "config/variables.h"
+#include "platform/pe_image.h"
 
 namespace zul {
 namespace {
@@ -249,17 +249,6 @@ class Compiler {
   VersionScriptStatus status_ = VersionScriptStatus::kOk;
 };
 
-uint32_t read32(std::string_view s, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(s[at])) |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 2])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24;
-}
-
-uint16_t read16(std::string_view s, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
-}
-
 }  // namespace
 
 Text fillVersionTemplate(const VersionTexts& texts) {
@@ -281,21 +270,9 @@ VersionScriptStatus compileVersionScript(std::string_view script, TextCodec& cod
 }
 
 size_t executableImageEnd(std::string_view file) {
-  constexpr size_t kDosHeader = 0x40, kCoffHeader = 20, kSectionHeader = 40;
-  if (file.size() < kDosHeader || file.substr(0, 2) != "MZ") return 0;
-  const uint64_t pe = read32(file, 0x3C);
-  if (pe + 4 + kCoffHeader > file.size() || file.substr(pe, 4) != std::string_view("PE\0\0", 4)) return 0;
-  const uint64_t sections = read16(file, pe + 4 + 2);
-  const uint64_t optionalSize = read16(file, pe + 4 + 16);
-  const uint64_t table = pe + 4 + kCoffHeader + optionalSize;
-  uint64_t end = table + sections * kSectionHeader;
-  if (end > file.size()) return 0;
-  if (optionalSize >= 64) end = std::max<uint64_t>(end, read32(file, pe + 4 + kCoffHeader + 60));  // SizeOfHeaders
-  for (uint64_t i = 0; i < sections; ++i) {
-    const size_t header = table + i * kSectionHeader;
-    const uint64_t rawSize = read32(file, header + 16), rawOffset = read32(file, header + 20);
-    if (rawSize > 0) end = std::max(end, rawOffset + rawSize);
-  }
+  PeImage image;
+  if (image.open(file) != PeStatus::kOk) return 0;
+  const uint64_t end = image.fileEnd();
   return end > file.size() ? 0 : static_cast<size_t>(end);
 }
 

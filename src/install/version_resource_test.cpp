@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "config/memory_file_system.h"
 #include "platform/test_support/fake_install_adapters.h"
+#include "platform/test_support/memory_file_system.h"
 #include "platform/test_support/scratch_folder.h"
 
 namespace zul {

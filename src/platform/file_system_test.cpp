@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "config/memory_file_system.h"
+#include "platform/test_support/memory_file_system.h"
 
 namespace zul {
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "config/memory_file_system.h"
 #include "platform/crypto.h"
+#include "platform/test_support/memory_file_system.h"
 #include "plugins/plugin_list.h"
 
 namespace zul {

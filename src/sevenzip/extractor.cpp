@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text_codec.h"
 #include "sevenzip/crc32.h"
 #include "sevenzip/folder_decoder.h"
-#include "sevenzip/text_codec.h"
 
 namespace zul::sevenzip {
 namespace {
@@ -85,8 +85,7 @@ bool Extraction::resolve(const FileEntry& f, Target* t) {
   const bool safe = safeRelativePath(f.name, &relative);
   t->entryName = relative;
   if (!safe) {
-    bool lossless = true;
-    t->entryName = gbkFromUtf16(f.name, &lossless);
+    (void)utf16ToGbk(f.name, &t->entryName, Conversion::kLossy);
     if (!options_.select || options_.select(t->entryName)) fail(Status::kUnsafeName, t->entryName);
     return false;
   }
@@ -294,9 +293,8 @@ bool safeRelativePath(std::u16string_view name, Text* relative) {
       }
     }
     if (isReservedDeviceName(part)) return false;
-    bool lossless = true;
-    const Text gbk = gbkFromUtf16(part, &lossless);
-    if (!lossless) return false;
+    Text gbk;
+    if (!utf16ToGbk(part, &gbk, Conversion::kStrict)) return false;
     if (any) relative->push_back('\\');
     *relative += gbk;
     any = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/crypto.h"
+#include "platform/text_codec.h"
 #include "sevenzip/branch_filters.h"
 #include "sevenzip/bzip2_decoder.h"
 #include "sevenzip/deflate_decoder.h"
@@ -13,7 +14,6 @@
 #include "sevenzip/lzma_decoder.h"
 #include "sevenzip/parallel_lzma2.h"
 #include "sevenzip/ppmd_decoder.h"
-#include "sevenzip/text_codec.h"
 
 namespace zul::sevenzip {
 namespace {
@@ -411,7 +411,7 @@ Status deriveAesKey(const std::string& props, const Text& password, unsigned max
     memcpy(iv, props.data() + 2 + saltSize, ivSize);
   }
   if (password.empty()) return Status::kWrongPassword;
-  const std::u16string wide = utf16FromGbk(password);
+  const std::u16string wide = gbkToUtf16(password);
   std::string unit = salt;
   for (const char16_t c : wide) {
     unit.push_back(static_cast<char>(c & 0xFF));

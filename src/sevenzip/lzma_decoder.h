@@ -62,8 +62,6 @@ class LzmaDecoder {
   void resetPosition() { position_ = 0; }
 
   bool sawEndMarker() const { return endMarker_; }
-  // Bytes of a match that did not fit below the last output limit.
-  size_t pendingMatchBytes() const { return remainLen_; }
   // Memory the probability tables of these properties need, in bytes.
   static size_t tableBytes(const LzmaProperties& properties);
 

@@ -7,6 +7,8 @@
 #include "config/ini_file.h"
 #include "config/package_config.h"
 #include "config/uninstall_ini.h"
+#include "config/uninstall_record.h"
+#include "config/variables.h"
 #include "startup/command_line.h"
 #include "startup/exit_code.h"
 #include "startup/payload_plan.h"
@@ -15,13 +17,11 @@
 namespace zul {
 namespace {
 
+namespace names = uninstall_record;
+
 // GBK texts of this file.
-constexpr std::string_view kUninstallSection = "\xC8\xED\xBC\xFE\xD0\xB6\xD4\xD8\xC5\xE4\xD6\xC3";  // 软件卸载配置
-constexpr std::string_view kUninstallNameKey = "\xC8\xED\xBC\xFE\xC3\xFB\xB3\xC6";  // 软件名称
-constexpr std::string_view kUninstallVersionKey = "\xC8\xED\xBC\xFE\xB0\xE6\xB1\xBE";  // 软件版本
 constexpr std::string_view kMissingVolume = "\xC8\xB1\xC9\xD9\xB7\xD6\xBE\xED\xCE\xC4\xBC\xFE:";  // 缺少分卷文件:
 constexpr std::string_view kRunFailed = "\xD4\xCB\xD0\xD0\xCA\xA7\xB0\xDC";  // 运行失败
-constexpr std::string_view kCompanionSeparator = "#\xA3\xA1\xA1\xEF\xA3\xA1#";  // #！★！#
 constexpr std::string_view kInstallerSuffix = " - \xB0\xB2\xD7\xB0\xCF\xF2\xB5\xBC";  // " - 安装向导"
 constexpr std::string_view kUninstallerSuffix = " - \xD0\xB6\xD4\xD8\xCF\xF2\xB5\xBC";  // " - 卸载向导"
 constexpr std::string_view kBrokenUninstaller =
@@ -33,8 +33,6 @@ constexpr std::string_view kCopyNotRun =
 constexpr std::string_view kDamagedPackage =
     "\xB0\xB2\xD7\xB0\xB0\xFC\xCB\xF0\xBB\xB5\xA3\xAC\xCE\xDE\xB7\xA8\xB0\xB2\xD7\xB0\xA1\xA3";  // 安装包损坏，无法安装。
 constexpr std::string_view kInstallFailed = "\xB0\xB2\xD7\xB0\xCA\xA7\xB0\xDC";  // 安装失败
-constexpr std::string_view kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr std::string_view kLargeImageValue = "\xBD\xE7\xC3\xE6\xB4\xF3\xCD\xBC\xC6\xAC";  // 界面大图片
 
 // Companion files of the uninstaller, in the order they are stored.
 constexpr std::string_view kCompanionFiles[] = {"ZULDLL_s.ini", "ZULDLL.db", "var_data.ini", "variable.ini"};
@@ -70,11 +68,12 @@ void runUninstallerFirstStage(StartupServices& s, SetupState& state) {
   Platform& p = s.platform;
   const Text own = ownFolder(p);
   Bytes record;
-  if (readUninstallIni(p.fs, withTrailingSlash(own) + "uninst.ini", &record) == UninstallIniStatus::kRefused) {
+  const Text recordPath = withTrailingSlash(own) + Text(names::kFileName);
+  if (readUninstallIni(p.fs, recordPath, &record) == UninstallIniStatus::kRefused) {
     endDamagedUninstaller(p, state);
   }
   const IniDocument ini(record);
-  state.productName = profileValue(ini, kUninstallSection, kUninstallNameKey);
+  state.productName = profileValue(ini, names::kSection, names::kProductName);
   if (state.productName.empty()) p.system.terminate(static_cast<uint32_t>(ExitCode::kOk));
   const Bytes companions = p.system.ownResource("UNINST_DAT", 103);
   const std::vector<Bytes> parts = splitBytes(companions, kCompanionSeparator);
@@ -255,14 +254,14 @@ Bytes startup(StartupServices& s, SetupState& state) {
     // folder; a refused record names nothing (the uninstall refuses it).
     Bytes record;
     if (isAbsolutePath(state.args[0])) {
-      (void)readUninstallIni(p.fs, withTrailingSlash(state.args[0]) + "uninst.ini", &record);
+      (void)readUninstallIni(p.fs, withTrailingSlash(state.args[0]) + Text(names::kFileName), &record);
     }
     const IniDocument ini(record);
-    state.productName = profileValue(ini, kUninstallSection, kUninstallNameKey);
-    state.productVersion = profileValue(ini, kUninstallSection, kUninstallVersionKey);
+    state.productName = profileValue(ini, names::kSection, names::kProductName);
+    state.productVersion = profileValue(ini, names::kSection, names::kProductVersion);
     if (isPlainFolderName(state.productName)) {
-      state.largeInterfaceImage = p.registry.readBinary(RegistryRoot::kLocalMachine,
-                                                        Text(kUninstallKey) + state.productName, Text(kLargeImageValue));
+      state.largeInterfaceImage = p.registry.readBinary(
+          RegistryRoot::kLocalMachine, Text(names::kRegistrationKey) + state.productName, Text(names::kLargeImageValue));
     }
     suffix = Text(kUninstallerSuffix);
     // The folder the first stage made for this copy, removed when the
@@ -302,10 +301,11 @@ void readInstallerKeys(StartupServices& s, SetupState& state) {
   // key would be the list of every product itself.
   Text previous;
   if (!state.productName.empty()) {
-    previous = s.platform.registry.readString(RegistryRoot::kLocalMachine, Text(kUninstallKey) + state.productName,
-                                              "UninstallString");
+    previous = s.platform.registry.readString(RegistryRoot::kLocalMachine,
+                                              Text(names::kRegistrationKey) + state.productName, "UninstallString");
   }
-  for (size_t at; (at = previous.find("\\uninst.exe")) != Text::npos;) previous.erase(at, 11);
+  const Text uninstaller = "\\" + Text(names::kUninstallerName);
+  for (size_t at; (at = previous.find(uninstaller)) != Text::npos;) previous.erase(at, uninstaller.size());
   state.installDir = previous.empty() ? setupKey(keys::kInstallDir) : previous;
 
   readShortcutList(fs, state);
@@ -325,7 +325,6 @@ void readInstallerKeys(StartupServices& s, SetupState& state) {
   state.pageVisible[2] = !state.readmeText.empty();
   state.pageVisible[3] = isTrue(readPackageKey(fs, state, keys::kVisibleSection, keys::kComponentsVisible));
   state.pageVisible[4] = isTrue(readPackageKey(fs, state, keys::kVisibleSection, keys::kLocationVisible));
-  state.productVersion = setupKey(keys::kProductVersion);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include "config/data_block.h"
 #include "config/ini_file.h"
 #include "config/package_config.h"
+#include "config/uninstall_record.h"
 #include "config/variables.h"
 #include "install/shortcuts.h"
-#include "install/uninstall_record.h"
 
 namespace zul {
 namespace {
@@ -16,7 +16,6 @@ constexpr int kDesktopFolder = 3;
 constexpr int kProgramsFolder = 6;
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kAllUsersPrograms = "ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\";
-constexpr std::string_view kRegistryBlock = "\xD0\xB6\xD4\xD8\xD7\xA2\xB2\xE1\xB1\xED";  // 卸载注册表
 
 void deleteRecordedFile(FileSystem& fs, const Text& path) {
   fs.setAttributes(path, kAttributeArchive);
@@ -76,7 +75,7 @@ UninstallRecordContents parseUninstallRecord(std::string_view file, const Text& 
   record.recordedInstallDir = profileValue(ini, names::kSection, names::kInstallFolder);
   record.commands = readRunList(ini, keys::kRunAtUninstallSection);
   record.paths = splitList(textUpToNul(findDataBlock(file, names::kFileListBlock)), kLineBreak);
-  record.registryEntries = splitList(textUpToNul(findDataBlock(file, kRegistryBlock)), kLineBreak);
+  record.registryEntries = splitList(textUpToNul(findDataBlock(file, names::kRegistryRemovalBlock)), kLineBreak);
 
   const int32_t count = std::min(toInt(profileValue(ini, names::kSection, names::kShortcutCount)), kMaxShortcutRecords);
   for (int32_t i = 1; i <= count; ++i) {

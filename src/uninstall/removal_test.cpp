@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "config/memory_file_system.h"
 #include "install/shortcuts.h"
 #include "platform/test_support/fake_platform.h"
 #include "platform/test_support/fake_shell_links.h"
+#include "platform/test_support/memory_file_system.h"
 #include "platform/test_support/scratch_folder.h"
 
 namespace zul {

@@ -4,10 +4,10 @@
 
 #include "config/package_config.h"
 #include "config/uninstall_ini.h"
+#include "config/uninstall_record.h"
 #include "config/variables.h"
 #include "install/program_runs.h"
 #include "install/record_seal.h"
-#include "install/uninstall_record.h"
 
 namespace zul {
 namespace {

@@ -2,10 +2,11 @@
 
 #include <string_view>
 
+#include "config/uninstall_record.h"
+
 namespace zul {
 namespace {
 
-constexpr std::string_view kTicked = "\xD5\xE6";  // 真
 
 constexpr std::string_view kCaptions[] = {
     "\xBB\xF9\xB1\xBE\xD7\xE9\xBC\xFE",                  // 基本组件
@@ -41,7 +42,7 @@ void ComponentModel::build(const std::vector<Text>& baseComponents) {
   bool anyUnticked = false;
   if (!noElements) {
     for (size_t i = 0; i < baseComponents.size() && i + 2 <= kItemCount; ++i) {
-      checked_[i + 2] = baseComponents[i] == kTicked;
+      checked_[i + 2] = baseComponents[i] == kTrue;
       anyUnticked = anyUnticked || !checked_[i + 2];
     }
   }

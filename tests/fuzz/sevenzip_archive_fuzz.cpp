@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "config/memory_file_system.h"
+#include "platform/test_support/memory_file_system.h"
 #include "sevenzip/extractor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -9,14 +9,14 @@
 #include <string_view>
 
 #include "config/ini_file.h"
-#include "config/memory_file_system.h"
 #include "config/uninstall_ini.h"
+#include "config/uninstall_record.h"
 #include "install/record_seal.h"
-#include "install/uninstall_record.h"
 #include "platform/special_folders.h"
 #include "platform/test_support/fake_install_adapters.h"
 #include "platform/test_support/fake_platform.h"
 #include "platform/test_support/fake_shell_links.h"
+#include "platform/test_support/memory_file_system.h"
 #include "uninstall/removal.h"
 #include "uninstall/uninstall_run.h"
 

@@ -10,6 +10,7 @@
 
 #include "config/compressed_container.h"
 #include "platform/test_support/scratch_folder.h"
+#include "platform/win32/dll_search_order.h"
 #include "platform/win32/wide.h"
 #include "plugins/plugin_caller.h"
 #include "plugins/plugin_list.h"

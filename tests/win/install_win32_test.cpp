@@ -208,7 +208,8 @@ TEST_F(RegistryWriteTest, ScriptsFollowingEachOtherAreAllImported) {
   DWORD type = 0;
   EXPECT_EQ(query(key_, "First", &type), utf16z(L"1"));
   EXPECT_EQ(query(key_, "Second", &type), utf16z(L"2"));
-  EXPECT_EQ(findDataBlock(readWholeFile(scratch_.fs(), installDir + "\\uninst.ini"), kRegistryRemovalBlock),
+  const Text record = readWholeFile(scratch_.fs(), installDir + "\\uninst.ini");
+  EXPECT_EQ(findDataBlock(record, "\xD0\xB6\xD4\xD8\xD7\xA2\xB2\xE1\xB1\xED"),  // 卸载注册表
             "HKEY_CURRENT_USER\\x\\\r\nHKEY_CURRENT_USER\\x\\\r\nHKEY_CURRENT_USER\\x\\\r\n");
 }
 

@@ -1,7 +1,6 @@
 #include "archive_writer.h"
 
 #include <errno.h>
-#include <iconv.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -19,6 +18,7 @@
 
 #include "archive_coders.h"
 #include "archive_header.h"
+#include "platform/text_codec.h"
 
 namespace zul::pack {
 namespace {
@@ -29,19 +29,10 @@ constexpr size_t kIoChunk = 1 << 20;
 constexpr uint32_t kDirectoryAttribute = 0x10;
 constexpr uint64_t kMinShare = 16u << 20;  // below this, threads are not worth the cuts
 
-std::string utf8OfGbk(std::string_view gbk) {
-  iconv_t cd = iconv_open("UTF-8", "GBK");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(gbk);
-  std::string out(gbk.size() * 3 + 4, '\0');
-  char* in = const_cast<char*>(gbk.data());
-  size_t inLeft = gbk.size();
-  char* o = out.data();
-  size_t outLeft = out.size();
-  const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (!ok) return std::string(gbk);
-  out.resize(out.size() - outLeft);
-  return out;
+// A name or password as the UTF-16 that 7z stores; false when a character is
+// not GBK or is NUL, which would end the stored name.
+bool archiveUtf16(std::string_view gbk, std::u16string* utf16) {
+  return gbk.find('\0') == std::string_view::npos && gbkToUtf16(gbk, utf16, Conversion::kStrict);
 }
 
 // ---- Entries ----
@@ -55,7 +46,7 @@ struct Item {
 };
 
 std::string describe(const ArchiveEntry& entry) {
-  std::string what = "'" + utf8OfGbk(entry.name) + "'";
+  std::string what = "'" + gbkToUtf8(entry.name) + "'";
   if (!entry.hostPath.empty()) what += " (" + entry.hostPath + ")";
   return what;
 }
@@ -109,7 +100,7 @@ bool prepareItem(const ArchiveEntry& entry, Item* item, std::string* error) {
     if (!normalised.empty()) normalised += '/';
     normalised += part;
   }
-  if (!gbkToUtf16(normalised, &item->path)) {
+  if (!archiveUtf16(normalised, &item->path)) {
     *error = describe(entry) + ": the archive name is not valid GBK text";
     return false;
   }
@@ -599,28 +590,6 @@ std::string volumeName(const std::string& baseName, int number) {
 
 }  // namespace
 
-bool gbkToUtf16(std::string_view gbk, std::u16string* utf16) {
-  utf16->clear();
-  if (gbk.empty()) return true;
-  iconv_t cd = iconv_open("UTF-16LE", "GBK");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string out(gbk.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(gbk.data());
-  size_t inLeft = gbk.size();
-  char* o = out.data();
-  size_t outLeft = out.size();
-  const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-  iconv_close(cd);
-  if (!ok) return false;
-  const size_t bytes = out.size() - outLeft;
-  for (size_t i = 0; i + 1 < bytes; i += 2) {
-    const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(out[i]) | static_cast<unsigned char>(out[i + 1]) << 8);
-    if (c == 0) return false;
-    utf16->push_back(c);
-  }
-  return true;
-}
-
 bool writeArchive(const std::vector<ArchiveEntry>& entries, const ArchiveOptions& options, const std::string& outPath,
                   std::string* error) {
   std::vector<Item> items(entries.size());
@@ -637,7 +606,7 @@ bool writeArchive(const std::vector<ArchiveEntry>& entries, const ArchiveOptions
   if (!options.password.empty()) {
     std::u16string password;
     key = std::make_unique<AesKey>();
-    if (!gbkToUtf16(options.password, &password)) {
+    if (!archiveUtf16(options.password, &password)) {
       *error = "the password is not valid GBK text";
       return false;
     }

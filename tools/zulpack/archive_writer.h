@@ -52,7 +52,4 @@ bool writeArchive(const std::vector<ArchiveEntry>& entries, const ArchiveOptions
 bool splitVolumes(const std::string& archivePath, uint64_t volumeSize, const std::string& baseName,
                   std::string* error, int* volumeCount = nullptr);
 
-// GBK to UTF-16 code units; false when `gbk` is not valid GBK.
-[[nodiscard]] bool gbkToUtf16(std::string_view gbk, std::u16string* utf16);
-
 }  // namespace zul::pack

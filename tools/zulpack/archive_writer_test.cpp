@@ -422,13 +422,6 @@ TEST_F(ArchiveWriterTest, VolumesJoinToTheArchive) {
   EXPECT_FALSE(splitVolumes((dir_ / "pkg.001").string(), 0, (dir_ / "again").string(), &error));
 }
 
-TEST(GbkNames, ConvertToUtf16) {
-  std::u16string utf16;
-  ASSERT_TRUE(gbkToUtf16("a\xD6\xD0\x81\x5C", &utf16));
-  EXPECT_EQ(utf16, u"a中乗");
-  EXPECT_FALSE(gbkToUtf16("\xFF\xFF", &utf16));
-  EXPECT_FALSE(gbkToUtf16("\xD6", &utf16));
-}
 
 }  // namespace
 }  // namespace zul::pack

@@ -17,7 +17,7 @@
 #include "config/ini_file.h"
 #include "config/package_config.h"
 #include "package_reader.h"
-#include "platform/fake/native_file_system.h"
+#include "platform/text_codec.h"
 #include "project_builder.h"
 #include "project_template.h"
 #include "setup_writer.h"
@@ -266,7 +266,7 @@ ReaderArgs readerArgs(const std::vector<std::string>& args) {
 
 bool passwordToGbk(const std::string& utf8, zul::Text* gbk) {
   if (utf8.empty()) return true;
-  return zul::pack::hostPathToGbk(utf8, gbk);
+  return zul::utf8ToGbk(utf8, gbk, zul::Conversion::kStrict);
 }
 
 void printSection(const char* name, const zul::SectionLocation& where) {
@@ -418,7 +418,7 @@ int extract(const std::vector<std::string>& args) {
     return failed(r.positional[1] + ": not an empty folder (extract writes into a new or empty one)");
   }
   zul::Text unused;
-  if (!zul::pack::hostPathToGbk(dir.string(), &unused)) {
+  if (!zul::utf8ToGbk(dir.string(), &unused, zul::Conversion::kStrict)) {
     return failed(r.positional[1] + ": the path has a character that GBK cannot hold");
   }
   zul::pack::PackageReader reader;

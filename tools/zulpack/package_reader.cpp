@@ -14,6 +14,7 @@
 #include "platform/crypto.h"
 #include "platform/fake/native_file_system.h"
 #include "platform/file_slice.h"
+#include "platform/text_codec.h"
 #include "sevenzip/archive.h"
 #include "sevenzip/extractor.h"
 #include "startup/payload_plan.h"
@@ -47,31 +48,9 @@ class DiscardFile : public RandomFile {
   uint64_t size_ = 0;
 };
 
-std::string utf16ToUtf8(std::u16string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+// An entry's stored name as a host path for a listing.
+std::string listedName(std::u16string_view name) {
+  std::string out = utf16ToUtf8(name);
   std::replace(out.begin(), out.end(), '\\', '/');
   return out;
 }
@@ -100,13 +79,6 @@ class TemporaryFolder {
 };
 
 }  // namespace
-
-bool hostPathToGbk(const std::string& hostPath, Text* gbk) {
-  const Text converted = utf8ToGbk(hostPath);
-  if (gbkToUtf8(converted) != hostPath) return false;
-  *gbk = converted;
-  return true;
-}
 
 // The host's files through the FileSystem interface, plus the archives cut
 // out of the setup file, read in place.
@@ -168,7 +140,7 @@ bool PackageReader::open(const std::string& path, std::string* error) {
     return false;
   }
   Text file;
-  if (!hostPathToGbk(absolute.string(), &file)) {
+  if (!utf8ToGbk(absolute.string(), &file, Conversion::kStrict)) {
     *error = path + ": the path has a character that GBK cannot hold";
     return false;
   }
@@ -246,7 +218,7 @@ bool PackageReader::openSetupFile(const Text& file, std::string* error) {
 
   TemporaryFolder scratch;
   Text scratchGbk;
-  if (scratch.path().empty() || !hostPathToGbk(scratch.path(), &scratchGbk)) {
+  if (scratch.path().empty() || !utf8ToGbk(scratch.path(), &scratchGbk, Conversion::kStrict)) {
     *error = "cannot create a temporary folder";
     return false;
   }
@@ -306,7 +278,7 @@ bool PackageReader::openSetupFile(const Text& file, std::string* error) {
     return false;
   }
   const std::string& read = volumes_[static_cast<size_t>(plan.readVolume - 1)].path;
-  if (!hostPathToGbk(read, &payloadArchive_)) {
+  if (!utf8ToGbk(read, &payloadArchive_, Conversion::kStrict)) {
     *error = read + ": the path has a character that GBK cannot hold";
     return false;
   }
@@ -343,7 +315,7 @@ bool PackageReader::listConfig(std::vector<EntryInfo>* entries, std::string* err
     return false;
   }
   for (const sevenzip::FileEntry& f : archive.files) {
-    if (!f.isAnti) entries->push_back({utf16ToUtf8(f.name), f.isDirectory, f.size});
+    if (!f.isAnti) entries->push_back({listedName(f.name), f.isDirectory, f.size});
   }
   return true;
 }
@@ -383,7 +355,7 @@ bool PackageReader::extractConfig(const std::string& dir, std::string* error) {
     return false;
   }
   Text destination;
-  if (!hostPathToGbk(dir, &destination)) {
+  if (!utf8ToGbk(dir, &destination, Conversion::kStrict)) {
     *error = dir + ": the path has a character that GBK cannot hold";
     return false;
   }
@@ -412,7 +384,7 @@ bool PackageReader::listPayload(const Text& password, std::vector<EntryInfo>* en
     return false;
   }
   for (const sevenzip::FileEntry& f : archive.files) {
-    if (!f.isAnti) entries->push_back({utf16ToUtf8(f.name), f.isDirectory, f.size});
+    if (!f.isAnti) entries->push_back({listedName(f.name), f.isDirectory, f.size});
   }
   return true;
 }
@@ -430,7 +402,7 @@ bool PackageReader::extractPayload(const Text& password, const std::string& dir,
   }
   if (!payloadSource(error)) return false;
   Text destination;
-  if (!hostPathToGbk(dir, &destination)) {
+  if (!utf8ToGbk(dir, &destination, Conversion::kStrict)) {
     *error = dir + ": the path has a character that GBK cannot hold";
     return false;
   }

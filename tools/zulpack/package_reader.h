@@ -117,8 +117,4 @@ class PackageReader {
   Text payloadArchive_;  // the path the 7z reader opens for the payload
 };
 
-// UTF-8 host path <-> the GBK path the 7z reader and FileSystem take. False
-// when the path has a character that GBK cannot hold.
-[[nodiscard]] bool hostPathToGbk(const std::string& hostPath, Text* gbk);
-
 }  // namespace zul::pack

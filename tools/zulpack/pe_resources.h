@@ -9,15 +9,9 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "platform/pe_image.h"
 
 namespace zul::pack {
-
-enum class PeStatus {
-  kOk,        // found; the data is set
-  kNotPe,     // no DOS/PE signature, or an optional header of unknown kind
-  kCorrupt,   // a structure reaches outside the image or is inconsistent
-  kNotFound,  // a well-formed image without that resource
-};
 
 // A resource type or name: an integer id, or a string name. String names
 // compare the way Windows compares them: ASCII letters without regard to case.

@@ -1,6 +1,5 @@
 #include "plugin_list.h"
 
-#include <iconv.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -11,6 +10,8 @@
 
 #include "config/compressed_container.h"
 #include "config/variables.h"
+#include "platform/pe_image.h"
+#include "platform/text_codec.h"
 #include "plugins/plugin_arguments.h"
 #include "plugins/plugin_list.h"
 #include "project_text.h"
@@ -74,23 +75,10 @@ bool readHost(const fs::path& path, std::string* data) {
   return !in.bad();
 }
 
-bool gbkToUtf8(std::string_view gbk, std::string* utf8) {
-  iconv_t cd = iconv_open("UTF-8", "GBK");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string out(gbk.size() * 3 + 4, '\0');
-  char* in = const_cast<char*>(gbk.data());
-  size_t inLeft = gbk.size(), outLeft = out.size();
-  char* dst = out.data();
-  const bool ok = iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (ok) *utf8 = out.substr(0, dst - out.data());
-  return ok;
-}
-
 // A GBK text as UTF-8 for a message; the bytes as they are when not GBK.
 std::string shown(std::string_view gbk) {
   std::string utf8;
-  return gbkToUtf8(gbk, &utf8) ? utf8 : std::string(gbk);
+  return gbkToUtf8(gbk, &utf8, Conversion::kStrict) ? utf8 : std::string(gbk);
 }
 
 std::string_view trim(std::string_view s) {
@@ -323,55 +311,33 @@ uint32_t le32(std::string_view s, size_t at) {
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + i]);
   return v;
 }
-uint16_t le16(std::string_view s, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
-}
 
 enum class DllCheck { kOk, kNotPeDll, kNoSuchExport };
 
 // Whether `image` is a PE32 or PE32+ DLL that exports `name`. Every offset
 // is checked against the image; a malformed image is not a DLL.
 DllCheck checkDll(std::string_view image, std::string_view name) {
-  auto fits = [&](uint64_t at, uint64_t size) { return at <= image.size() && size <= image.size() - at; };
-  if (!fits(0, 0x40) || image.substr(0, 2) != "MZ") return DllCheck::kNotPeDll;
-  const uint64_t pe = le32(image, 0x3C);
-  if (!fits(pe, 24) || image.substr(pe, 4) != std::string_view("PE\0\0", 4)) return DllCheck::kNotPeDll;
-  const uint16_t sections = le16(image, pe + 6), optionalSize = le16(image, pe + 20);
-  if (!(le16(image, pe + 22) & 0x2000)) return DllCheck::kNotPeDll;  // IMAGE_FILE_DLL
-  const uint64_t optional = pe + 24;
-  if (!fits(optional, optionalSize) || optionalSize < 2) return DllCheck::kNotPeDll;
-  const uint16_t magic = le16(image, optional);
-  if (magic != 0x10B && magic != 0x20B) return DllCheck::kNotPeDll;
-  const uint64_t countAt = optional + (magic == 0x10B ? 92 : 108), dirs = countAt + 4;
-  if (countAt + 4 > optional + optionalSize || le32(image, countAt) < 1 || dirs + 8 > optional + optionalSize) {
-    return DllCheck::kNoSuchExport;
-  }
-  const uint64_t table = optional + optionalSize;
-  if (!fits(table, uint64_t{sections} * 40)) return DllCheck::kNotPeDll;
+  PeImage pe;
+  if (pe.open(image) != PeStatus::kOk || !(pe.characteristics() & kPeFileDll)) return DllCheck::kNotPeDll;
+  if (pe.magic() != kPeMagic32 && pe.magic() != kPeMagic32Plus) return DllCheck::kNotPeDll;
   // A cut file (an interrupted copy, say) would not load.
-  for (uint16_t i = 0; i < sections; ++i) {
-    const uint64_t h = table + uint64_t{i} * 40;
-    if (!fits(le32(image, h + 20), le32(image, h + 16))) return DllCheck::kNotPeDll;
-  }
-  // File offset of `size` bytes at `rva`, or nullopt.
-  auto offsetOf = [&](uint64_t rva, uint64_t size) -> std::optional<uint64_t> {
-    for (uint16_t i = 0; i < sections; ++i) {
-      const uint64_t h = table + uint64_t{i} * 40;
-      const uint64_t va = le32(image, h + 12), rawSize = le32(image, h + 16), raw = le32(image, h + 20);
-      if (rva >= va && rva - va < rawSize && size <= rawSize - (rva - va) && fits(raw + (rva - va), size)) {
-        return raw + (rva - va);
-      }
-    }
-    return std::nullopt;
+  if (pe.fileEnd() > image.size()) return DllCheck::kNotPeDll;
+  // The `size` bytes at `rva`, or nullopt.
+  auto bytesAt = [&](uint32_t rva, uint64_t size) -> std::optional<std::string_view> {
+    std::string_view bytes;
+    if (pe.bytesAt(rva, &bytes) != PeStatus::kOk || bytes.size() < size) return std::nullopt;
+    return bytes;
   };
-  const auto directory = offsetOf(le32(image, dirs), 40);
+  PeDirectory exports;
+  if (pe.directory(kPeExportDirectory, &exports) != PeStatus::kOk) return DllCheck::kNoSuchExport;
+  const auto directory = bytesAt(exports.rva, 40);
   if (!directory) return DllCheck::kNoSuchExport;
-  const uint64_t names = le32(image, *directory + 24);
-  const auto nameTable = offsetOf(le32(image, *directory + 32), names * 4);
+  const uint64_t names = le32(*directory, 24);
+  const auto nameTable = bytesAt(le32(*directory, 32), names * 4);
   if (!nameTable) return DllCheck::kNoSuchExport;
   for (uint64_t i = 0; i < names; ++i) {
-    const auto at = offsetOf(le32(image, *nameTable + i * 4), name.size() + 1);
-    if (at && image.substr(*at, name.size()) == name && image[*at + name.size()] == '\0') return DllCheck::kOk;
+    const auto at = bytesAt(le32(*nameTable, i * 4), name.size() + 1);
+    if (at && at->substr(0, name.size()) == name && (*at)[name.size()] == '\0') return DllCheck::kOk;
   }
   return DllCheck::kNoSuchExport;
 }
@@ -431,7 +397,7 @@ bool addPlugins(const fs::path& project, std::vector<ArchiveEntry>* config, std:
     if (plugin.fileLine == 0) return problem.at(plugin.line, "[" + shown(plugin.label) + "] has no file");
     if (plugin.exportLine == 0) return problem.at(plugin.line, "[" + shown(plugin.label) + "] has no export");
     std::string hostName;
-    if (!gbkToUtf8(plugin.file, &hostName)) return problem.at(plugin.fileLine, "the file name is not valid GBK");
+    if (!gbkToUtf8(plugin.file, &hostName, Conversion::kStrict)) return problem.at(plugin.fileLine, "the file name is not valid GBK");
     const fs::path dll = folder / hostName;
     if (!fs::is_regular_file(dll) || !readHost(dll, &plugin.dll)) {
       return problem.at(plugin.fileLine, dll.string() + ": missing");

@@ -1,6 +1,5 @@
 #include "project_builder.h"
 
-#include <iconv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "pe_resources.h"
 #include "platform/crypto.h"
 #include "platform/fake/native_file_system.h"
+#include "platform/text_codec.h"
 #include "plugin_list.h"
 #include "project_text.h"
 #include "registry_list.h"
@@ -45,21 +45,6 @@ bool readFile(const fs::path& path, std::string* data, std::string* error) {
   return true;
 }
 
-// UTF-8 (host names, command-line texts) to GBK; false when a character has
-// no GBK form.
-bool strictGbk(std::string_view utf8, Text* gbk) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string out(utf8.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size(), outLeft = out.size();
-  char* dst = out.data();
-  const bool ok = iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  if (ok) *gbk = out.substr(0, dst - out.data());
-  return ok;
-}
-
 uint64_t filetimeOf(const fs::path& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return 0;
@@ -83,7 +68,7 @@ bool payloadEntries(const fs::path& root, std::vector<ArchiveEntry>* entries, Bu
   for (const fs::path& path : paths) {
     ArchiveEntry entry;
     const std::string relative = fs::relative(path, root).generic_string();
-    if (!strictGbk(relative, &entry.name)) {
+    if (!utf8ToGbk(relative, &entry.name, Conversion::kStrict)) {
       *error = path.string() + ": the name has a character that GBK cannot hold";
       return false;
     }
@@ -108,7 +93,7 @@ bool configEntries(const fs::path& root, std::vector<ArchiveEntry>* entries, std
   for (const auto& item : fs::directory_iterator(root, ec)) {
     if (!item.is_regular_file()) continue;
     ArchiveEntry entry;
-    if (!strictGbk(item.path().filename().string(), &entry.name)) {
+    if (!utf8ToGbk(item.path().filename().string(), &entry.name, Conversion::kStrict)) {
       *error = item.path().string() + ": the name has a character that GBK cannot hold";
       return false;
     }
@@ -214,7 +199,8 @@ bool buildProject(const BuildOptions& options, BuildSummary* summary, std::strin
   }
 
   Text payloadPassword, installPassword;
-  if (!strictGbk(options.payloadPassword, &payloadPassword) || !strictGbk(options.installPassword, &installPassword)) {
+  if (!utf8ToGbk(options.payloadPassword, &payloadPassword, Conversion::kStrict) ||
+      !utf8ToGbk(options.installPassword, &installPassword, Conversion::kStrict)) {
     *error = "password: a character that GBK cannot hold";
     return false;
   }

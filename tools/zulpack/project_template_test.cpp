@@ -11,6 +11,7 @@
 #include "config/package_config.h"
 #include "package_reader.h"
 #include "platform/fake/native_file_system.h"
+#include "platform/text_codec.h"
 #include "project_builder.h"
 #include "test_host_files.h"
 

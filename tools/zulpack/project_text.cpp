@@ -1,26 +1,8 @@
 #include "project_text.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include "platform/text_codec.h"
 
 namespace zul::pack {
-namespace {
-
-// One line UTF-8 -> GBK; false when a character does not convert.
-bool convertLine(iconv_t cd, std::string_view line, Text* out) {
-  char* in = const_cast<char*>(line.data());
-  size_t inLeft = line.size();
-  std::string buffer(line.size() * 2 + 4, '\0');
-  char* dst = buffer.data();
-  size_t dstLeft = buffer.size();
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return false;
-  out->append(buffer.data(), dst - buffer.data());
-  return true;
-}
-
-}  // namespace
 
 bool isUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
@@ -49,11 +31,6 @@ bool isUtf8(std::string_view s) {
 bool toPackageText(std::string_view bytes, Text* gbk, std::string* error) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   const bool utf8 = isUtf8(bytes);
-  iconv_t cd = utf8 ? iconv_open("GBK", "UTF-8") : reinterpret_cast<iconv_t>(-1);
-  if (utf8 && cd == reinterpret_cast<iconv_t>(-1)) {
-    *error = "cannot convert UTF-8 to GBK on this system";
-    return false;
-  }
   Text out;
   size_t lineNumber = 1;
   for (size_t start = 0; start < bytes.size(); ++lineNumber) {
@@ -63,18 +40,18 @@ bool toPackageText(std::string_view bytes, Text* gbk, std::string* error) {
     std::string_view line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (utf8) {
-      if (!convertLine(cd, line, &out)) {
-        iconv_close(cd);
+      Text converted;
+      if (!utf8ToGbk(line, &converted, Conversion::kStrict)) {
         *error = "line " + std::to_string(lineNumber) + ": a character that GBK cannot hold";
         return false;
       }
+      out += converted;
     } else {
       out.append(line);
     }
     if (hasBreak) out += "\r\n";
     start = end + 1;
   }
-  if (utf8) iconv_close(cd);
   *gbk = std::move(out);
   return true;
 }

@@ -1,10 +1,8 @@
 #include "registry_list.h"
 
-#include <iconv.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -12,6 +10,8 @@
 
 #include "config/compressed_container.h"
 #include "config/data_block.h"
+#include "config/uninstall_record.h"
+#include "platform/text_codec.h"
 #include "project_text.h"
 
 namespace zul::pack {
@@ -21,43 +21,12 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kListFile = "registry.txt";
 constexpr std::string_view kEntryFile = "ZULREG.db";
-constexpr std::string_view kTrueText = "\xD5\xE6";   // 真
-constexpr std::string_view kFalseText = "\xBC\xD9";  // 假
 // The installer reads no more entries than this.
 constexpr size_t kMaxEntries = 4096;
 constexpr std::string_view kRoots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG", "HKEY_CURRENT_USER",
                                        "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
 
 std::string at(const std::string& label, int line) { return label + ":" + std::to_string(line) + ": "; }
-
-// Memory stays near the size of the text: the output starts at the input's
-// size and grows only when the conversion needs more.
-bool convert(const char* to, const char* from, std::string_view in, std::string* out) {
-  out->clear();
-  if (in.empty()) return true;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  out->resize(in.size() + 16);
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size(), done = 0;
-  bool ok = true;
-  while (srcLeft > 0) {
-    char* dst = out->data() + done;
-    size_t dstLeft = out->size() - done;
-    const size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    done = out->size() - dstLeft;
-    if (rc != static_cast<size_t>(-1)) continue;
-    if (errno != E2BIG) {
-      ok = false;
-      break;
-    }
-    out->resize(out->size() + srcLeft + in.size() / 2 + 16);
-  }
-  iconv_close(cd);
-  if (ok) out->resize(done);
-  else out->clear();
-  return ok;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -176,7 +145,7 @@ bool parseKeyHeader(std::string_view line, const std::string& where, Text* path,
     *error = where + "the key holds a control character";
     return false;
   }
-  if (!convert("GBK", "UTF-8", key, path)) {
+  if (!utf8ToGbk(key, path, Conversion::kStrict)) {
     *error = where + "a character that GBK cannot hold";
     return false;
   }
@@ -276,7 +245,7 @@ bool parseValue(std::string_view valueText, const std::string& where, RegistryLi
       *error = where + "the text holds a control character";
       return false;
     }
-    if (!convert("GBK", "UTF-8", data, &entry->data)) {
+    if (!utf8ToGbk(data, &entry->data, Conversion::kStrict)) {
       *error = where + "a character that GBK cannot hold";
       return false;
     }
@@ -355,7 +324,7 @@ bool parseRegistryList(std::string_view bytes, const fs::path& project, const st
     const std::string where = at(label, lineNumber);
 
     std::string converted;
-    if (!utf8 && !convert("UTF-8", "GBK", raw, &converted)) {
+    if (!utf8 && !gbkToUtf8(raw, &converted, Conversion::kStrict)) {
       *error = where + "neither UTF-8 nor GBK text";
       return false;
     }
@@ -417,7 +386,7 @@ bool parseRegistryList(std::string_view bytes, const fs::path& project, const st
       *error = where + "the name holds a control character";
       return false;
     }
-    if (!convert("GBK", "UTF-8", name, &entry.name)) {
+    if (!utf8ToGbk(name, &entry.name, Conversion::kStrict)) {
       *error = where + "a character that GBK cannot hold";
       return false;
     }
@@ -437,7 +406,7 @@ bool encodeRegistryEntries(const std::vector<RegistryListEntry>& entries, const 
     return false;
   }
   const auto fields = [](const RegistryListEntry& e) {
-    return std::vector<std::string_view>{e.path, e.type, e.remove ? kTrueText : kFalseText, e.name, e.data};
+    return std::vector<std::string_view>{e.path, e.type, e.remove ? kTrue : kFalse, e.name, e.data};
   };
 
   // The lookup takes the first opening of a name, so a block must come

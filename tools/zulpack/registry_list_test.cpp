@@ -7,10 +7,10 @@
 
 #include "config/compressed_container.h"
 #include "config/data_block.h"
-#include "config/memory_file_system.h"
 #include "install/registry_entries.h"
 #include "platform/test_support/fake_install_adapters.h"
 #include "platform/test_support/fake_platform.h"
+#include "platform/test_support/memory_file_system.h"
 
 namespace zul::pack {
 namespace {
@@ -152,7 +152,7 @@ TEST_F(RegistryListTest, EveryKindOfLineReadsBackThroughTheInstallersReader) {
             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\" + dir + "]\r\n\"v\"=\"1\"\r\n");
   EXPECT_EQ(files.files["T:\\Temp\\ZUL14.reg"], script2);
   const Text lm = "HKEY_LOCAL_MACHINE\\Software\\" + dir;
-  EXPECT_EQ(findDataBlock(files.files[dir + "\\uninst.ini"], kRegistryRemovalBlock),
+  EXPECT_EQ(findDataBlock(files.files[dir + "\\uninst.ini"], "\xD0\xB6\xD4\xD8\xD7\xA2\xB2\xE1\xB1\xED"),
             lm + "\\Min\r\n" + lm + "\\Max\r\n" + lm + "\\Blob\r\n" + lm + "\\Empty\r\n" + lm + "\\" + kDemoGbk + "\r\n");
 }
 

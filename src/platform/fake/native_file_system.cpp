@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,30 +9,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/text_codec.h"
+
 namespace zul {
 namespace {
-
-std::string convert(const char* to, const char* from, std::string_view in) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-  std::string out;
-  char buffer[256];
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  while (srcLeft > 0) {
-    char* dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buffer, dst - buffer);
-    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      out.push_back('?');
-      ++src;
-      --srcLeft;
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
 
 class PosixFile : public RandomFile {
  public:
@@ -94,9 +73,6 @@ bool PosixFile::setModificationTime(uint64_t filetime) {
 }
 
 }  // namespace
-
-std::string gbkToUtf8(std::string_view gbk) { return convert("UTF-8", "GBK", gbk); }
-Text utf8ToGbk(std::string_view utf8) { return convert("GBK", "UTF-8", utf8); }
 
 NativeFileSystem::NativeFileSystem(std::string hostRoot) : root_(std::move(hostRoot)) {
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();

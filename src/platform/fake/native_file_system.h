@@ -37,8 +37,4 @@ class NativeFileSystem : public FileSystem {
   std::string root_;  // host folder without a trailing "/"
 };
 
-// GBK <-> UTF-8 with iconv; characters that do not convert become '?'.
-std::string gbkToUtf8(std::string_view gbk);
-Text utf8ToGbk(std::string_view utf8);
-
 }  // namespace zul

@@ -120,10 +120,11 @@ class Variant {
 };
 
 // COM for the calling thread for the life of the object: a single-threaded
-// apartment, or whatever the thread already has.
+// apartment, or whatever the thread already has. `flags` are CoInitializeEx's
+// (COINIT_DISABLE_OLE1DDE may be added where the shell is called).
 class ComApartment {
  public:
-  ComApartment() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  explicit ComApartment(DWORD flags = COINIT_APARTMENTTHREADED) : hr_(CoInitializeEx(nullptr, flags)) {}
   ~ComApartment() {
     if (SUCCEEDED(hr_)) CoUninitialize();
   }

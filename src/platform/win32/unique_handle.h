@@ -51,6 +51,7 @@ inline void closeHandle(HANDLE h) { CloseHandle(h); }
 inline void closeKey(HKEY k) { RegCloseKey(k); }
 inline void freeLibrary(HMODULE m) { FreeLibrary(m); }
 inline void destroyIcon(HICON i) { DestroyIcon(i); }
+inline void destroyWindow(HWND w) { DestroyWindow(w); }
 inline void findClose(HANDLE h) { FindClose(h); }
 
 using UniqueFile = UniqueHandle<HANDLE, -1, closeHandle>;
@@ -58,6 +59,7 @@ using UniqueKernelHandle = UniqueHandle<HANDLE, 0, closeHandle>;
 using UniqueKey = UniqueHandle<HKEY, 0, closeKey>;
 using UniqueModule = UniqueHandle<HMODULE, 0, freeLibrary>;
 using UniqueIcon = UniqueHandle<HICON, 0, destroyIcon>;
+using UniqueWindow = UniqueHandle<HWND, 0, destroyWindow>;
 using UniqueFind = UniqueHandle<HANDLE, -1, findClose>;  // FindFirstFileW's search
 
 }  // namespace zul::win32

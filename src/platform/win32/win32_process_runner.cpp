@@ -2,6 +2,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "platform/win32/com.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_install_adapters.h"
@@ -42,15 +43,17 @@ bool Win32ProcessRunner::shellOpen(const Text& file, const Text& parameters, Win
   info.lpFile = wideFile.c_str();
   info.lpParameters = wideParameters.empty() ? nullptr : wideParameters.c_str();
   info.nShow = showCommand(window);
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  bool started = ShellExecuteExW(&info) != 0;
-  if (!started && GetLastError() == ERROR_INVALID_PARAMETER) {
-    // Wine cannot invoke through an item list built from a path; the plain
-    // "open" reaches the same program.
-    info.fMask &= ~SEE_MASK_INVOKEIDLIST;
+  bool started = false;
+  {
+    const ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     started = ShellExecuteExW(&info) != 0;
+    if (!started && GetLastError() == ERROR_INVALID_PARAMETER) {
+      // Wine cannot invoke through an item list built from a path; the plain
+      // "open" reaches the same program.
+      info.fMask &= ~SEE_MASK_INVOKEIDLIST;
+      started = ShellExecuteExW(&info) != 0;
+    }
   }
-  if (SUCCEEDED(com)) CoUninitialize();
   if (!started) return false;
   UniqueKernelHandle handle(info.hProcess);  // null when the shell started no process
   if (waitForExit && handle) WaitForSingleObject(handle.get(), INFINITE);

@@ -1,7 +1,8 @@
 #include <windows.h>
 
-#include <cstring>
+#include <vector>
 
+#include "platform/icon_file.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
@@ -27,14 +28,6 @@ BOOL CALLBACK takeFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) {
     *first = name;
   }
   return FALSE;
-}
-
-// The stored layout of an icon group entry; the .ico file entry has the same
-// first 12 bytes and a 32-bit image offset in place of the 16-bit id.
-constexpr size_t kGroupHeader = 6, kGroupEntry = 14, kFileEntry = 16;
-
-void put32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
 }
 
 // Starts `commandLine` (its first token names the program); the process
@@ -78,25 +71,15 @@ Bytes Win32System::ownIconFile() {
   EnumResourceNamesW(nullptr, RT_GROUP_ICON, takeFirstName, reinterpret_cast<LONG_PTR>(&first));
   if (first.empty()) return {};
   const Bytes group = resourceBytes(nullptr, first.c_str(), RT_GROUP_ICON);
-  if (group.size() < kGroupHeader) return {};
-  const size_t count = static_cast<unsigned char>(group[4]) | (static_cast<unsigned char>(group[5]) << 8);
-  if (group.size() < kGroupHeader + count * kGroupEntry) return {};
-
-  Bytes file = group.substr(0, kGroupHeader);
-  file.resize(kGroupHeader + count * kFileEntry);
-  Bytes images;
-  for (size_t i = 0; i < count; ++i) {
-    const char* entry = group.data() + kGroupHeader + i * kGroupEntry;
-    uint16_t id;
-    std::memcpy(&id, entry + 12, 2);
-    const Bytes image = resourceBytes(nullptr, MAKEINTRESOURCEW(id), RT_ICON);
-    const size_t at = kGroupHeader + i * kFileEntry;
-    std::memcpy(file.data() + at, entry, 12);
-    put32(file, at + 8, static_cast<uint32_t>(image.size()));
-    put32(file, at + 12, static_cast<uint32_t>(kGroupHeader + count * kFileEntry + images.size()));
-    images += image;
+  IconDirectory icons;
+  if (!readIconGroup(group, &icons)) return {};
+  std::vector<Bytes> images;
+  images.reserve(icons.entries.size());
+  for (IconEntry& entry : icons.entries) {
+    images.push_back(resourceBytes(nullptr, MAKEINTRESOURCEW(entry.id), RT_ICON));
+    entry.image = images.back();
   }
-  return file + images;
+  return iconFileBytes(icons);
 }
 
 bool Win32System::startProcess(const Text& commandLine) {

@@ -50,9 +50,6 @@ intptr_t __stdcall HostCallback(int32_t command, intptr_t argument, int32_t rese
 // HostCallback's address in decimal.
 inline constexpr char kDiscoveryTitlePrefix[] = "\xB1\xB8\xD3\xC3\xB5\xC4\xB4\xAB\xB5\xDD\xCF\xFB\xCF\xA2x_";
 
-inline void destroyWindow(HWND window) { DestroyWindow(window); }
-using UniqueWindow = UniqueHandle<HWND, 0, destroyWindow>;
-
 // Creates the zero-sized, transparent "Static" child of `host` at -999,-999
 // whose title tells plug-ins where HostCallback is. Empty on failure. Keep
 // it until the process ends.

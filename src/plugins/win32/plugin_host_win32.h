@@ -6,14 +6,6 @@
 
 namespace zul::win32 {
 
-// Restricts the process's DLL search order to the system folder, so that no
-// DLL planted in the temporary, download or current folder is picked up by
-// a later load (plug-ins' dependencies, delay-loaded system DLLs). Call it
-// first thing in WinMain. Where the system lacks SetDefaultDllDirectories
-// (Windows 7 without its update), the current folder is still removed from
-// the search. Returns true when the system-folder-only order is in force.
-bool secureDllSearchOrder();
-
 // Loads with LoadLibraryExW and never unloads: plug-ins keep running code
 // and handing out addresses until the process ends.
 class Win32PluginHost : public PluginHost {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/crypto.h"
+#include "platform/icon_file.h"
 #include "platform/win32/wide.h"
 #include "startup/internal_error.h"
 #include "toolkit/host.h"
@@ -25,36 +26,16 @@ constexpr int kWindowHeight = 382;
 constexpr uint32_t kMainCaption = toolkit::kCaptionIcon | toolkit::kCaptionTitle | toolkit::kCaptionClose |
                                   toolkit::kCaptionMinimise;
 
-uint32_t readLe(const Bytes& b, size_t at, size_t bytes) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(b[at + i])) << (8 * i);
-  return v;
-}
-
-// The window's small icon from an .ico file: the image closest to 32 × 32.
-// The icon lives as long as the process.
-void setWindowIcon(HWND window, const Bytes& iconFile) {
-  constexpr size_t kHeader = 6, kEntry = 16;
-  if (iconFile.size() < kHeader) return;
-  const size_t count = std::min<size_t>(readLe(iconFile, 4, 2), (iconFile.size() - kHeader) / kEntry);
-  size_t best = count;
-  int bestScore = 1 << 30;
-  for (size_t i = 0; i < count; ++i) {
-    const int width = readLe(iconFile, kHeader + i * kEntry, 1) == 0 ? 256 : readLe(iconFile, kHeader + i * kEntry, 1);
-    const int score = width >= 32 ? width - 32 : (32 - width) * 4;
-    if (score < bestScore) {
-      bestScore = score;
-      best = i;
-    }
-  }
-  if (best == count) return;
-  const size_t entry = kHeader + best * kEntry;
-  const uint32_t size = readLe(iconFile, entry + 8, 4), at = readLe(iconFile, entry + 12, 4);
-  if (at > iconFile.size() || size > iconFile.size() - at) return;
-  auto* bits = reinterpret_cast<BYTE*>(const_cast<char*>(iconFile.data() + at));
-  if (HICON icon = CreateIconFromResourceEx(bits, size, TRUE, 0x00030000, 32, 32, LR_DEFAULTCOLOR)) {
-    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  }
+// The icon of an .ico file's image closest to 32 × 32; empty when there is
+// none.
+win32::UniqueIcon smallIconOf(const Bytes& iconFile) {
+  IconDirectory icons;
+  if (!readIconFile(iconFile, &icons)) return {};
+  const IconEntry* best = closestIcon(icons, 32);
+  if (!best) return {};
+  auto* bits = reinterpret_cast<BYTE*>(const_cast<char*>(best->image.data()));
+  const auto size = static_cast<DWORD>(best->image.size());
+  return win32::UniqueIcon(CreateIconFromResourceEx(bits, size, TRUE, 0x00030000, 32, 32, LR_DEFAULTCOLOR));
 }
 
 }  // namespace
@@ -74,7 +55,8 @@ bool WizardWindow::create(const Bytes& iconFile) {
   options.show = toolkit::win32::Showing::kLater;
   window_ = toolkit::win32::CreateTopWindow(toolkit_.instance(), options);
   if (!window_) return false;
-  setWindowIcon(window_, iconFile);
+  icon_ = smallIconOf(iconFile);
+  if (icon_) SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
   toolkit::win32::AttachOptions look;
   look.backgroundImage = state_.largeInterfaceImage;
   look.styleBits = kMainCaption;

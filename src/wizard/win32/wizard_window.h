@@ -14,6 +14,7 @@
 
 #include "base/text.h"
 #include "install/install_engine.h"
+#include "platform/win32/unique_handle.h"
 #include "startup/setup_state.h"
 #include "uninstall/removal.h"
 #include "wizard/components.h"
@@ -88,6 +89,7 @@ class WizardWindow final : public WizardServices {
   SetupState& state_;
   WizardHooks hooks_;
   HWND window_ = nullptr;
+  win32::UniqueIcon icon_;  // the window's small icon, kept past the window
   toolkit::Port* port_ = nullptr;
   bool hidden_ = false;
   std::unique_ptr<WizardPages> pages_;

@@ -2,7 +2,6 @@
 // archive size and the wall time, for comparison with 7-Zip.
 //
 //   zulpack_archive_bench FOLDER OUT.7z [--threads N] [--preset N] [--password P] [--non-solid]
-#include <iconv.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,26 +12,9 @@
 #include <vector>
 
 #include "archive_writer.h"
+#include "platform/text_codec.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool utf8ToGbk(const std::string& utf8, std::string* gbk) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  gbk->assign(utf8.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  size_t inLeft = utf8.size();
-  char* out = gbk->data();
-  size_t outLeft = gbk->size();
-  const bool ok = iconv(cd, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1);
-  iconv_close(cd);
-  gbk->resize(gbk->size() - outLeft);
-  return ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -63,7 +45,7 @@ int main(int argc, char** argv) {
   uint64_t bytes = 0;
   for (const fs::path& path : paths) {
     zul::pack::ArchiveEntry entry;
-    if (!utf8ToGbk(fs::relative(path, root).string(), &entry.name)) {
+    if (!zul::utf8ToGbk(fs::relative(path, root).string(), &entry.name, zul::Conversion::kStrict)) {
       fprintf(stderr, "%s: the name has no GBK form\n", path.c_str());
       return 1;
     }

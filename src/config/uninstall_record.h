@@ -1,5 +1,7 @@
-// Names in the uninstall record "uninst.ini" and the uninstall registration:
-// the installer writes them, the uninstaller reads them.
+// Names in the uninstall record "uninst.ini" and the uninstall registration,
+// and the flag texts and list separator of the package's and the record's
+// values: the installer and zulpack write them, start-up and the uninstaller
+// read them.
 #pragma once
 
 #include <string_view>
@@ -20,6 +22,9 @@ inline constexpr std::string_view kShortcutPrefix = "\xBF\xEC\xBD\xDD\xB7\xBD\xC
 // key above, told apart by its form.
 inline constexpr std::string_view kFileListBlock = "\xD0\xB6\xD4\xD8\xC2\xB7\xBE\xB6";  // 卸载路径
 
+// Block with the registry values to remove.
+inline constexpr std::string_view kRegistryRemovalBlock = "\xD0\xB6\xD4\xD8\xD7\xA2\xB2\xE1\xB1\xED";  // 卸载注册表
+
 // HKEY_LOCAL_MACHINE key of the registration, followed by the product name.
 inline constexpr std::string_view kRegistrationKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 inline constexpr std::string_view kSmallImageValue = "\xBD\xE7\xC3\xE6\xD0\xA1\xCD\xBC\xC6\xAC";  // 界面小图片
@@ -30,3 +35,13 @@ inline constexpr std::string_view kLargeImageValue = "\xBD\xE7\xC3\xE6\xB4\xF3\x
 inline constexpr std::string_view kRecordDigestValue = "UninstallRecordSha256";
 
 }  // namespace zul::uninstall_record
+
+namespace zul {
+
+// Flag values.
+inline constexpr std::string_view kTrue = "\xD5\xE6";   // 真
+inline constexpr std::string_view kFalse = "\xBC\xD9";  // 假
+// Separates the items of a list inside one value.
+inline constexpr std::string_view kListSeparator = "\xA3\xAC";  // ，
+
+}  // namespace zul

@@ -1,4 +1,4 @@
-// A FileSystem held in memory, for the tests of this folder. It runs the same
+// A FileSystem held in memory, for unit tests. It runs the same
 // natively and under Wine, and can be told to fail writes or renames so that
 // the tests see what a failure leaves behind.
 #pragma once
