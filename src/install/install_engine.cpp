@@ -33,12 +33,15 @@ InstallOutcome InstallEngine::runInstall(const Text& payloadPassword) {
     return InstallOutcome::kExtractionFailed;
   }
 
-  if (steps_.createShortcuts) steps_.createShortcuts();
+  const auto run = [this](const InstallStep& step) {
+    if (step) step(*this);
+  };
+  run(steps_.createShortcuts);
   const bool withUninstaller = state_.makeUninstaller == 1;
-  if (withUninstaller && steps_.generateUninstaller) steps_.generateUninstaller();
-  if (steps_.writeRegistryEntries) steps_.writeRegistryEntries();
-  if (steps_.runAfterInstall) steps_.runAfterInstall();
-  if (withUninstaller && steps_.sealUninstallRecord) steps_.sealUninstallRecord();
+  if (withUninstaller) run(steps_.generateUninstaller);
+  run(steps_.writeRegistryEntries);
+  run(steps_.runAfterInstall);
+  if (withUninstaller) run(steps_.sealUninstallRecord);
 
   view_.showPage(InstallView::kFinishPage);
   view_.showFinishOptions(state_.finishOptions);
