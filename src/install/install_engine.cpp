@@ -49,7 +49,7 @@ InstallOutcome InstallEngine::runInstall(const Text& payloadPassword) {
 }
 
 void InstallEngine::reportAction(const Text& text) {
-  view_.pumpMessages();
+  platform_.ui.pumpMessages();
   view_.appendLog(text);
   view_.setStatus(text);
 }
@@ -66,7 +66,10 @@ void InstallEngine::onExtractProgress(const Text& name, int percent) {
     reportAction(Text(kExtractingPrefix) + relative);
     installedFileList_ += name + "\r\n";
   }
-  if (view_.progress() != 100) view_.setProgress(percent);
+  if (percent_ != 100) {
+    percent_ = percent;
+    view_.setProgress(percent);
+  }
 }
 
 }  // namespace zul

@@ -64,8 +64,11 @@ class InstallEngine final : public InstallReport {
   // uninstaller, registry entries or program runs.
   InstallOutcome runInstall(const Text& payloadPassword);
 
+  // Processes the waiting window messages (Ui), so that the window stays
+  // responsive, then shows the line.
   void reportAction(const Text& text) override;
-  // The extractor's progress callback.
+  // The extractor's progress callback. The bar follows `percent` until it
+  // was once set to 100.
   void onExtractProgress(const Text& name, int percent);
 
   // Full paths reported by the extractor, in order of arrival.
@@ -80,6 +83,7 @@ class InstallEngine final : public InstallReport {
   InstallSteps steps_;
   std::vector<Text> extractedNames_;
   Text installedFileList_;
+  int percent_ = 0;  // the progress bar's position as last set
   ExtractionJournal* journal_ = nullptr;  // while the payload is extracted
 };
 

@@ -96,12 +96,23 @@ TEST_F(InstallEngineTest, EveryFileIsLoggedAndListedOnce) {
   ASSERT_GE(view_.log.size(), 4u);
   EXPECT_EQ(std::vector<Text>(view_.log.begin(), view_.log.begin() + 4),
             (std::vector<Text>{p + "a.exe", p + "sub\\b.txt", p + "D:\\elsewhere\\c.dll", p + "sub\\b.txt"}));
-  EXPECT_EQ(view_.progress(), 100);
+  EXPECT_EQ(view_.percent, 100);
 }
 
 TEST_F(InstallEngineTest, ProgressStopsChangingAtHundred) {
   install({{"C:\\App\\a", 100}, {"C:\\App\\b", 30}});
-  EXPECT_EQ(view_.progress(), 100);
+  EXPECT_EQ(view_.percent, 100);
+  // A new run (another password after a failed one) counts afresh, whatever
+  // the bar still shows.
+  install({{"C:\\App\\a", 40}});
+  EXPECT_EQ(view_.percent, 40);
+}
+
+// Every line lets the window's messages through, whatever the view.
+TEST_F(InstallEngineTest, EveryLineProcessesWindowMessages) {
+  install({{"C:\\App\\a", 10}, {"C:\\App\\b", 60}});
+  EXPECT_EQ(ui_.pumps, static_cast<int>(view_.log.size()));
+  EXPECT_GE(ui_.pumps, 2);
 }
 
 TEST_F(InstallEngineTest, FailedExtractionRegistersNothing) {
