@@ -18,7 +18,7 @@
 #include "uninstall/removal.h"
 #include "uninstall/second_stage.h"
 #include "uninstall/uninstall_run.h"
-#include "wizard/navigation.h"
+#include "wizard/components.h"
 
 namespace zul {
 namespace {

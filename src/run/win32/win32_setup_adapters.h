@@ -15,8 +15,8 @@ class Toolkit;
 namespace zul::win32 {
 
 // A hidden window with the discovery window as its child, made the host
-// window of the uninstall's details. Null parts are left out when a window
-// cannot be made; plug-ins then find no callback.
+// window of the uninstall's details. When a window cannot be made the
+// plug-ins find no callback, and the uninstall goes on without.
 std::unique_ptr<PluginCallbackWindow> openHiddenCallbackWindow(HINSTANCE instance, const UninstallDetails& details);
 
 // The wizard's window on `toolkit`, which outlives it; null when the window
