@@ -33,12 +33,15 @@ InstallOutcome InstallEngine::runInstall(const Text& payloadPassword) {
     return InstallOutcome::kExtractionFailed;
   }
 
-  if (steps_.createShortcuts) steps_.createShortcuts();
+  const auto run = [this](const InstallStep& step) {
+    if (step) step(*this);
+  };
+  run(steps_.createShortcuts);
   const bool withUninstaller = state_.makeUninstaller == 1;
-  if (withUninstaller && steps_.generateUninstaller) steps_.generateUninstaller();
-  if (steps_.writeRegistryEntries) steps_.writeRegistryEntries();
-  if (steps_.runAfterInstall) steps_.runAfterInstall();
-  if (withUninstaller && steps_.sealUninstallRecord) steps_.sealUninstallRecord();
+  if (withUninstaller) run(steps_.generateUninstaller);
+  run(steps_.writeRegistryEntries);
+  run(steps_.runAfterInstall);
+  if (withUninstaller) run(steps_.sealUninstallRecord);
 
   view_.showPage(InstallView::kFinishPage);
   view_.showFinishOptions(state_.finishOptions);
@@ -46,7 +49,7 @@ InstallOutcome InstallEngine::runInstall(const Text& payloadPassword) {
 }
 
 void InstallEngine::reportAction(const Text& text) {
-  view_.pumpMessages();
+  platform_.ui.pumpMessages();
   view_.appendLog(text);
   view_.setStatus(text);
 }
@@ -63,7 +66,10 @@ void InstallEngine::onExtractProgress(const Text& name, int percent) {
     reportAction(Text(kExtractingPrefix) + relative);
     installedFileList_ += name + "\r\n";
   }
-  if (view_.progress() != 100) view_.setProgress(percent);
+  if (percent_ != 100) {
+    percent_ = percent;
+    view_.setProgress(percent);
+  }
 }
 
 }  // namespace zul

@@ -20,14 +20,29 @@ using PayloadExtractor =
     std::function<bool(FileSystem& files, const Text& archive, const Text& destination, const Text& password,
                        const std::function<void(const Text& name, int percent)>& progress)>;
 
+// What the steps after extraction report to: the sequence running them.
+class InstallReport {
+ public:
+  // One current-action line: the log list and the status label.
+  virtual void reportAction(const Text& text) = 0;
+  // Every extracted file's full path followed by "\r\n"; the uninstaller
+  // builder appends its own files and stores it.
+  virtual Text& installedFileList() = 0;
+
+ protected:
+  ~InstallReport() = default;
+};
+
+using InstallStep = std::function<void(InstallReport& report)>;
+
 // The steps after extraction, in the order they run. Each may be empty.
 struct InstallSteps {
-  std::function<void()> createShortcuts;
-  std::function<void()> generateUninstaller;  // runs only when makeUninstaller is 1
-  std::function<void()> writeRegistryEntries;
-  std::function<void()> runAfterInstall;
+  InstallStep createShortcuts;
+  InstallStep generateUninstaller;  // runs only when makeUninstaller is 1
+  InstallStep writeRegistryEntries;
+  InstallStep runAfterInstall;
   // Runs last and only with the uninstaller: the record is complete then.
-  std::function<void()> sealUninstallRecord;
+  InstallStep sealUninstallRecord;
 };
 
 enum class InstallOutcome {
@@ -37,7 +52,7 @@ enum class InstallOutcome {
   kExtractionFailed,
 };
 
-class InstallEngine {
+class InstallEngine final : public InstallReport {
  public:
   InstallEngine(Platform& platform, SetupState& state, InstallView& view, PayloadExtractor extract,
                 InstallSteps steps);
@@ -49,16 +64,16 @@ class InstallEngine {
   // uninstaller, registry entries or program runs.
   InstallOutcome runInstall(const Text& payloadPassword);
 
-  // One current-action line: the log list and the status label.
-  void reportAction(const Text& text);
-  // The extractor's progress callback.
+  // Processes the waiting window messages (Ui), so that the window stays
+  // responsive, then shows the line.
+  void reportAction(const Text& text) override;
+  // The extractor's progress callback. The bar follows `percent` until it
+  // was once set to 100.
   void onExtractProgress(const Text& name, int percent);
 
   // Full paths reported by the extractor, in order of arrival.
   const std::vector<Text>& extractedNames() const { return extractedNames_; }
-  // Every extracted file's full path followed by "\r\n"; the uninstaller
-  // builder appends its own files and stores it.
-  Text& installedFileList() { return installedFileList_; }
+  Text& installedFileList() override { return installedFileList_; }
 
  private:
   Platform& platform_;
@@ -68,6 +83,7 @@ class InstallEngine {
   InstallSteps steps_;
   std::vector<Text> extractedNames_;
   Text installedFileList_;
+  int percent_ = 0;  // the progress bar's position as last set
   ExtractionJournal* journal_ = nullptr;  // while the payload is extracted
 };
 

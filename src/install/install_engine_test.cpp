@@ -26,11 +26,18 @@ class InstallEngineTest : public ::testing::Test {
   // returns `succeeds`; records the order of the steps.
   InstallOutcome install(std::vector<Notification> notifications, bool succeeds = true) {
     InstallSteps steps;
-    steps.createShortcuts = [this] { steps_.push_back("shortcuts"); };
-    steps.generateUninstaller = [this] { steps_.push_back("uninstaller"); };
-    steps.writeRegistryEntries = [this] { steps_.push_back("registry"); };
-    steps.runAfterInstall = [this] { steps_.push_back("runs"); };
-    steps.sealUninstallRecord = [this] { steps_.push_back("seal"); };
+    // A step reports to the sequence it runs in.
+    const auto step = [this](const char* name) {
+      return [this, name](InstallReport& report) {
+        steps_.push_back(name);
+        report.reportAction(name);
+      };
+    };
+    steps.createShortcuts = step("shortcuts");
+    steps.generateUninstaller = step("uninstaller");
+    steps.writeRegistryEntries = step("registry");
+    steps.runAfterInstall = step("runs");
+    steps.sealUninstallRecord = step("seal");
     engine_ = std::make_unique<InstallEngine>(
         platform_, state_, view_,
         [=, this](FileSystem&, const Text& archive, const Text& to, const Text& password, const auto& progress) {
@@ -57,6 +64,7 @@ TEST_F(InstallEngineTest, StepsRunInOrderAndEndOnFinishPage) {
   EXPECT_EQ(install({}), InstallOutcome::kInstalled);
   EXPECT_EQ(steps_, (std::vector<std::string>{"extract " + system_.path + " C:\\App pw", "shortcuts", "uninstaller",
                                               "registry", "runs", "seal"}));
+  EXPECT_EQ(view_.log, (std::vector<Text>{"shortcuts", "uninstaller", "registry", "runs", "seal"}));
   EXPECT_EQ(view_.page, InstallView::kFinishPage);
   ASSERT_EQ(view_.finishOptions.size(), 1u);
   EXPECT_EQ(view_.finishOptions[0].caption, "Run");
@@ -84,13 +92,27 @@ TEST_F(InstallEngineTest, EveryFileIsLoggedAndListedOnce) {
   EXPECT_EQ(engine_->installedFileList(),
             "C:\\App\\a.exe\r\nC:\\App\\sub\\b.txt\r\nD:\\elsewhere\\c.dll\r\nC:\\App\\sub\\b.txt\r\n");
   const Text p(kExtractingPrefix);
-  EXPECT_EQ(view_.log, (std::vector<Text>{p + "a.exe", p + "sub\\b.txt", p + "D:\\elsewhere\\c.dll", p + "sub\\b.txt"}));
-  EXPECT_EQ(view_.progress(), 100);
+  // The extraction's lines, before those of the steps.
+  ASSERT_GE(view_.log.size(), 4u);
+  EXPECT_EQ(std::vector<Text>(view_.log.begin(), view_.log.begin() + 4),
+            (std::vector<Text>{p + "a.exe", p + "sub\\b.txt", p + "D:\\elsewhere\\c.dll", p + "sub\\b.txt"}));
+  EXPECT_EQ(view_.percent, 100);
 }
 
 TEST_F(InstallEngineTest, ProgressStopsChangingAtHundred) {
   install({{"C:\\App\\a", 100}, {"C:\\App\\b", 30}});
-  EXPECT_EQ(view_.progress(), 100);
+  EXPECT_EQ(view_.percent, 100);
+  // A new run (another password after a failed one) counts afresh, whatever
+  // the bar still shows.
+  install({{"C:\\App\\a", 40}});
+  EXPECT_EQ(view_.percent, 40);
+}
+
+// Every line lets the window's messages through, whatever the view.
+TEST_F(InstallEngineTest, EveryLineProcessesWindowMessages) {
+  install({{"C:\\App\\a", 10}, {"C:\\App\\b", 60}});
+  EXPECT_EQ(ui_.pumps, static_cast<int>(view_.log.size()));
+  EXPECT_GE(ui_.pumps, 2);
 }
 
 TEST_F(InstallEngineTest, FailedExtractionRegistersNothing) {

@@ -1,6 +1,14 @@
 // What the install sequence needs of the wizard's installing and finish
 // pages. The wizard implements it with its controls; silent installs use a
 // view that shows nothing.
+//
+// Threads: in the direct mode the sequence runs on a worker thread, so
+// every call may come from a thread other than the window's. A view with
+// windows then carries the call over to the window's thread and returns
+// only once it ran there: the arguments live only for the call, and the
+// controls see the calls in the order they were made. The view never
+// processes window messages itself; the sequence leaves that to the
+// platform's Ui.
 #pragma once
 
 #include <vector>
@@ -26,12 +34,9 @@ class InstallView {
   virtual void appendLog(const Text& line) = 0;
   virtual void setStatus(const Text& text) = 0;
   // Progress bar position, 0 to 100.
-  virtual int progress() = 0;
   virtual void setProgress(int percent) = 0;
   // One checked box per option on the finish page, replacing earlier ones.
   virtual void showFinishOptions(const std::vector<FinishOption>& options) = 0;
-  // Processes pending window messages so the window stays responsive.
-  virtual void pumpMessages() = 0;
 };
 
 // A view without a window, for the silent install: keeps the log and the
@@ -42,10 +47,8 @@ class HeadlessInstallView : public InstallView {
   void showInstallingImage(const Bytes&) override {}
   void appendLog(const Text& line) override { log.push_back(line); }
   void setStatus(const Text& text) override { status = text; }
-  int progress() override { return percent; }
   void setProgress(int value) override { percent = value; }
   void showFinishOptions(const std::vector<FinishOption>& options) override { finishOptions = options; }
-  void pumpMessages() override {}
 
   int page = 0;
   std::vector<Text> log;

@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "install/component_choices.h"
 #include "platform/platform.h"
 #include "platform/shell_links.h"
 #include "platform/special_folders.h"
 #include "startup/setup_state.h"
-#include "wizard/components.h"
 
 namespace zul {
 

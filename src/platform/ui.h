@@ -10,7 +10,9 @@ class Ui {
   virtual ~Ui() = default;
   // A modal message with an OK button; returns when it is closed.
   virtual void showMessage(const Text& text, const Text& title) = 0;
-  // Processes the window messages that are waiting, then returns.
+  // Processes the window messages waiting for the calling thread, then
+  // returns; on a thread without windows (the direct mode's worker) there
+  // are none.
   virtual void pumpMessages() = 0;
 };
 

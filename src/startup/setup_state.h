@@ -7,7 +7,6 @@
 // here, so that this record stays portable.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +47,13 @@ struct RunList {
   std::vector<bool> waitForExit;// "是否等待返回" i
 };
 
+// The wizard pages a package may leave out; the welcome page always shows.
+struct OptionalPages {
+  bool licence = false;     // shown when there is a readme text
+  bool components = false;
+  bool location = false;
+};
+
 struct SetupState {
   RunMode runMode = RunMode::kNone;
   Text dataDir;                 // always ends with "\" once set
@@ -71,8 +77,7 @@ struct SetupState {
   Bytes registryEntries;        // decompressed registry-entry list
   std::vector<Text> baseComponents;
   Text readmeText;
-  // Optional wizard pages, numbered from 1 as the pages are; [0] is unused.
-  std::array<bool, 5> pageVisible{};
+  OptionalPages optionalPages;
   Text payloadPath;
   // Where the payload archive lies inside payloadPath: `payloadSize` bytes
   // from `payloadOffset`, read in place; a size of 0 stands for the whole

@@ -321,10 +321,9 @@ void readInstallerKeys(StartupServices& s, SetupState& state) {
   // The readme is a text: it ends at its first NUL byte.
   const Bytes readme = findDataBlock(file(kDataIni), keys::kReadmeBlock);
   state.readmeText = readme.substr(0, readme.find('\0'));
-  state.pageVisible[1] = true;
-  state.pageVisible[2] = !state.readmeText.empty();
-  state.pageVisible[3] = isTrue(readPackageKey(fs, state, keys::kVisibleSection, keys::kComponentsVisible));
-  state.pageVisible[4] = isTrue(readPackageKey(fs, state, keys::kVisibleSection, keys::kLocationVisible));
+  state.optionalPages.licence = !state.readmeText.empty();
+  state.optionalPages.components = isTrue(readPackageKey(fs, state, keys::kVisibleSection, keys::kComponentsVisible));
+  state.optionalPages.location = isTrue(readPackageKey(fs, state, keys::kVisibleSection, keys::kLocationVisible));
 }
 
 }  // namespace

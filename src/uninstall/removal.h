@@ -45,6 +45,15 @@ class RemovalView {
   virtual void setProgress(int percent) = 0;
 };
 
+// The uninstall without a window (the silent second stage): shows nothing.
+class HeadlessRemovalView : public RemovalView {
+ public:
+  void reportAction(const Text&) override {}
+  void appendLog(const Text&) override {}
+  void showStatus() override {}
+  void setProgress(int) override {}
+};
+
 // What the install recorded in "uninst.ini", as the removal uses it.
 struct UninstallRecordContents {
   Text installDir;                     // normalised: no trailing "\"

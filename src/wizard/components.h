@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "base/text.h"
+#include "install/component_choices.h"
 
 namespace zul {
-
-// The three shortcut components that the user may untick.
-struct ComponentChoices {
-  bool desktop = false;       // item 2
-  bool programGroup = false;  // item 3
-  bool quickLaunch = false;   // item 4
-};
 
 class ComponentModel {
  public:
@@ -47,7 +41,7 @@ class ComponentModel {
   // build().
   void setChecked(int item, bool checked);
 
-  // The ticks of items 2, 3 and 4.
+  // The ticks of items 2 (desktop), 3 (program group) and 4 (quick launch).
   ComponentChoices choices() const;
 
   // GBK caption and description text of item 1..4; empty outside.

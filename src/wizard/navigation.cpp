@@ -3,8 +3,13 @@
 namespace zul {
 
 bool takesPart(const SetupState& state, int page) {
-  if (page == kWelcomePage) return true;
-  return page > kWelcomePage && page <= kLocationPage && state.pageVisible[static_cast<size_t>(page) + 1];
+  switch (page) {
+    case kWelcomePage: return true;
+    case kLicencePage: return state.optionalPages.licence;
+    case kComponentsPage: return state.optionalPages.components;
+    case kLocationPage: return state.optionalPages.location;
+    default: return false;
+  }
 }
 
 int moveTarget(const SetupState& state, int current, int direction) {

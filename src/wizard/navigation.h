@@ -20,7 +20,7 @@ enum WizardPage : int {
 };
 
 // Whether page 0-3 takes part in Next and Back (the welcome page always
-// does; the others by the package, see SetupState::pageVisible).
+// does; the others by the package, see SetupState::optionalPages).
 bool takesPart(const SetupState& state, int page);
 
 // Where Next (direction 1) or Back (-1) goes from `current`: the nearest

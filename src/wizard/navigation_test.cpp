@@ -7,7 +7,7 @@ namespace {
 
 SetupState withPages(bool licence, bool components, bool location) {
   SetupState state;
-  state.pageVisible = {false, true, licence, components, location};
+  state.optionalPages = {licence, components, location};
   return state;
 }
 

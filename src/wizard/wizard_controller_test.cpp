@@ -26,7 +26,7 @@ SetupState package(bool licence, bool components, bool location) {
   state.productName = "App";
   state.productVersion = "1.0";
   state.installDir = "C:\\App";
-  state.pageVisible = {false, true, licence, components, location};
+  state.optionalPages = {licence, components, location};
   return state;
 }
 

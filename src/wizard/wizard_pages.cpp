@@ -323,8 +323,6 @@ void WizardPages::setStatus(const Text& text) {
   if (headerText_) headerText_->setText(text);
 }
 
-int WizardPages::progress() const { return progressBar_ ? progressBar_->position() : 0; }
-
 void WizardPages::setProgress(int percent) {
   if (progressBar_) progressBar_->setPosition(percent);
 }

@@ -80,7 +80,6 @@ class WizardPages {
   void appendLog(const Text& line);
   // The status label (the header's text line).
   void setStatus(const Text& text);
-  int progress() const;
   void setProgress(int percent);
   // One box per option at 192, 160 + 26 (i - 1), 284 × 27, ticked when the
   // option is to be shown, replacing the boxes of an earlier call.

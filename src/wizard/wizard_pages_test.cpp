@@ -26,7 +26,7 @@ SetupState package() {
   state.companyName = "Co";
   state.installDir = "C:\\App";
   state.readmeText = "licence";
-  state.pageVisible = {false, true, true, true, true};
+  state.optionalPages = {true, true, true};
   state.baseComponents = {kYes, "", kYes};
   return state;
 }

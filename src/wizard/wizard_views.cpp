@@ -5,9 +5,8 @@
 
 namespace zul {
 
-WizardInstallView::WizardInstallView(WizardPages& pages, toolkit::Port& port, std::function<void(int)> showPage,
-                                     std::function<void()> pump)
-    : pages_(pages), port_(port), showPage_(std::move(showPage)), pump_(std::move(pump)) {}
+WizardInstallView::WizardInstallView(WizardPages& pages, toolkit::Port& port, std::function<void(int)> showPage)
+    : pages_(pages), port_(port), showPage_(std::move(showPage)) {}
 
 void WizardInstallView::onWindowThread(const std::function<void()>& task) {
   if (port_.onWindowThread()) {
@@ -33,22 +32,12 @@ void WizardInstallView::setStatus(const Text& text) {
   onWindowThread([&] { pages_.setStatus(text); });
 }
 
-int WizardInstallView::progress() {
-  int percent = 0;
-  onWindowThread([&] { percent = pages_.progress(); });
-  return percent;
-}
-
 void WizardInstallView::setProgress(int percent) {
   onWindowThread([&] { pages_.setProgress(percent); });
 }
 
 void WizardInstallView::showFinishOptions(const std::vector<FinishOption>& options) {
   onWindowThread([&] { pages_.showFinishOptions(options); });
-}
-
-void WizardInstallView::pumpMessages() {
-  if (port_.onWindowThread() && pump_) pump_();
 }
 
 WizardRemovalView::WizardRemovalView(WizardPages& pages, std::function<void()> pump)

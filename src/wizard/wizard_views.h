@@ -21,21 +21,16 @@ class WizardPages;
 
 class WizardInstallView : public InstallView {
  public:
-  // `showPage` is the controller's (it tells the plug-ins); `pump`
-  // processes the window's pending messages. All outlive the view.
-  WizardInstallView(WizardPages& pages, toolkit::Port& port, std::function<void(int page)> showPage,
-                    std::function<void()> pump);
+  // `showPage` is the controller's (it tells the plug-ins). All outlive
+  // the view.
+  WizardInstallView(WizardPages& pages, toolkit::Port& port, std::function<void(int page)> showPage);
 
   void showPage(int page) override;
   void showInstallingImage(const Bytes& image) override;
   void appendLog(const Text& line) override;
   void setStatus(const Text& text) override;
-  int progress() override;
   void setProgress(int percent) override;
   void showFinishOptions(const std::vector<FinishOption>& options) override;
-  // On the window's thread only: a worker has nothing to pump, and the
-  // window's thread keeps its message loop running meanwhile.
-  void pumpMessages() override;
 
  private:
   void onWindowThread(const std::function<void()>& task);
@@ -43,7 +38,6 @@ class WizardInstallView : public InstallView {
   WizardPages& pages_;
   toolkit::Port& port_;
   std::function<void(int)> showPage_;
-  std::function<void()> pump_;
 };
 
 // The uninstall page's view of the removal; everything on the window's

@@ -114,8 +114,7 @@ Text WizardWindow::readSetupKey(std::string_view key) {
 InstallOutcome WizardWindow::runInstall(const Text& payloadPassword) {
   ComponentChoices components;
   onWindowThread([&] { components = pages_->componentChoices(); });
-  WizardInstallView view(
-      *pages_, *port_, [this](int page) { controller_->showPage(page); }, hooks_.pumpMessages);
+  WizardInstallView view(*pages_, *port_, [this](int page) { controller_->showPage(page); });
   return hooks_.runInstall ? hooks_.runInstall(view, components, payloadPassword) : InstallOutcome::kExtractionFailed;
 }
 
