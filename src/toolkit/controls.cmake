@@ -1,6 +1,6 @@
 # The list, scroll bar, text box and popup menu: natively their tables run
 # as tests named after each control; the Windows tree gives those names to
-# the controls' tests under Wine (tests/win). The core's toolkit_test leaves
+# the controls' tests under Wine (tests/controls). The core's toolkit_test leaves
 # their files out.
 set(ZUL_CONTROL_TESTS "/(text_buffer|text_mode|text_editor|text_box|list_model|list_layout|list_view|scroll_bar|popup_menu|menu)[a-z_]*_test\\.cpp$")
 
