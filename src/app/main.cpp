@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "install/temporary_files.h"
 #include "platform/special_folders.h"
 #include "platform/text_codec.h"
 #include "platform/win32/dll_search_order.h"
@@ -17,6 +16,7 @@
 #include "run/win32/win32_setup_adapters.h"
 #include "sevenzip/archive_extractor.h"
 #include "startup/internal_error.h"
+#include "startup/temporary_folder.h"
 #include "toolkit/win32/toolkit_start.h"
 
 namespace {

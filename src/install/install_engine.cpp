@@ -1,7 +1,7 @@
 #include "install/install_engine.h"
 
-#include "install/temporary_files.h"
 #include "platform/file_slice.h"
+#include "startup/temporary_folder.h"
 
 namespace zul {
 

@@ -7,7 +7,6 @@
 #include "install/record_seal.h"
 #include "install/registry_entries.h"
 #include "install/shortcuts.h"
-#include "install/temporary_files.h"
 #include "install/uninstaller_builder.h"
 #include "platform/crypto.h"
 #include "plugins/plugin_list.h"

@@ -141,8 +141,7 @@ bool silentInstallRequested(FileSystem& fs, const SetupState& state) {
 void endBeforeInstall(StartupServices& s, SetupState& state, const Text& message, const Text& title, ExitCode code) {
   Platform& p = s.platform;
   if (!silentInstallRequested(p.fs, state)) p.ui.showMessage(message, title);
-  const Text ownPath = p.system.ownPath();
-  if (state.dataDir != withTrailingSlash(folderOf(ownPath))) removeTemporaryFolder(p.fs, state.dataDir);
+  cleanupTemporaryFiles(p, state);
   p.system.terminate(static_cast<uint32_t>(code));
 }
 

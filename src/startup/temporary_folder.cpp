@@ -49,4 +49,11 @@ bool removeTemporaryFolder(FileSystem& fs, const Text& folder) {
   return isRemovableTemporaryFolder(fs, folder) && removeTree(fs, folder);
 }
 
+void cleanupTemporaryFiles(Platform& platform, const SetupState& state) {
+  const Text ownFolder = asciiLower(folderOf(platform.system.ownPath()));
+  if (asciiLower(withoutTrailingSlash(state.dataDir)) != withoutTrailingSlash(ownFolder)) {
+    removeTemporaryFolder(platform.fs, state.dataDir);
+  }
+}
+
 }  // namespace zul

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "startup/setup_state.h"
 
 namespace zul {
 
@@ -29,5 +30,12 @@ bool isRemovableTemporaryFolder(FileSystem& fs, const Text& folder);
 // Removes `folder` with everything in it when isRemovableTemporaryFolder
 // holds, else leaves it alone. True when it was removed.
 bool removeTemporaryFolder(FileSystem& fs, const Text& folder);
+
+// Deletes the run's data folder with everything in it when it is a folder
+// of the kind createFreshFolder makes (removeTemporaryFolder) and not the
+// program's own folder, in any case (test mode). Any other data folder
+// (empty, the own folder, one a name like ".." reaches) is left alone. Best
+// effort: what cannot be removed stays.
+void cleanupTemporaryFiles(Platform& platform, const SetupState& state);
 
 }  // namespace zul

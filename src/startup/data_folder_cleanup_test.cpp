@@ -1,4 +1,4 @@
-#include "install/temporary_files.h"
+#include "startup/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
