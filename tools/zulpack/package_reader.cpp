@@ -320,15 +320,22 @@ bool PackageReader::listConfig(std::vector<EntryInfo>* entries, std::string* err
   return true;
 }
 
-bool PackageReader::testConfig(std::string* error) {
-  if (!hasConfig()) return true;
+sevenzip::Status PackageReader::testArchive(const Text& archive, const Text& password, Text* firstFailure) {
   sevenzip::ExtractOptions options;
-  options.password = configPassword_;
+  options.password = password;
   sevenzip::ExtractReport report;
   files_->discardFolders.clear();
-  const sevenzip::Status status = sevenzip::extract(*files_, configArchive_, kDiscardRoot, options, &report);
+  const sevenzip::Status status = sevenzip::extract(*files_, archive, kDiscardRoot, options, &report);
+  *firstFailure = report.firstFailure;
+  return status;
+}
+
+bool PackageReader::testConfig(std::string* error) {
+  if (!hasConfig()) return true;
+  Text failure;
+  const sevenzip::Status status = testArchive(configArchive_, configPassword_, &failure);
   if (status != sevenzip::Status::kOk) {
-    *error = path_ + ": configuration archive: " + describe(status, report.firstFailure);
+    *error = path_ + ": configuration archive: " + describe(status, failure);
     return false;
   }
   return true;
@@ -336,13 +343,11 @@ bool PackageReader::testConfig(std::string* error) {
 
 bool PackageReader::testPayload(const Text& password, std::string* error) {
   if (!payloadSource(error)) return false;
-  sevenzip::ExtractOptions options;
-  options.password = payloadPassword(password);
-  sevenzip::ExtractReport report;
-  files_->discardFolders.clear();
-  const sevenzip::Status status = sevenzip::extract(*files_, payloadArchive_, kDiscardRoot, options, &report);
+  const Text usedPassword = payloadPassword(password);
+  Text failure;
+  const sevenzip::Status status = testArchive(payloadArchive_, usedPassword, &failure);
   if (status != sevenzip::Status::kOk) {
-    *error = payloadFailure(status, options.password, report.firstFailure);
+    *error = payloadFailure(status, usedPassword, failure);
     return false;
   }
   return true;

@@ -100,6 +100,9 @@ class PackageReader {
   bool payloadSource(std::string* error) const;
   Text payloadPassword(const Text& given) const;
   std::string payloadFailure(sevenzip::Status status, const Text& password, const Text& entry) const;
+  // Decodes `archive` into nothing, checking every CRC; `firstFailure` is
+  // the entry the reader stopped at, when it names one.
+  sevenzip::Status testArchive(const Text& archive, const Text& password, Text* firstFailure);
 
   std::unique_ptr<Files> files_;
   std::string path_;
